@@ -1,0 +1,62 @@
+// Day-list build times: the default list, the growth of long lists, and the
+// absurd list that runs to the end of the year 9999.
+#include <benchmark/benchmark.h>
+
+#include <climits>
+
+#include "daylist/day_list.h"
+#include "daylist/errors.h"
+
+namespace kalmora {
+namespace {
+
+const TMoment kNow = MakeDate(2026, 12, 22) + 0.6;
+
+TNameDayTable FullTable() {
+  TNameDayTable table;
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 1; day <= 31; ++day)
+      table.Slot(month, day) = "Jméno " + std::to_string(month * 100 + day);
+  return table;
+}
+
+TNoteList FiftyNotes() {
+  TNoteList notes;
+  for (int i = 0; i < 50; ++i)
+    notes.Append({static_cast<std::uint16_t>(i % 31 + 1), static_cast<std::uint16_t>(i % 13),
+                  "Poznámka číslo " + std::to_string(i)});
+  return notes;
+}
+
+// One list is built again and again, as a reload does, so that the figures
+// show the build rather than the first touch of fresh memory pages.
+void BuildList(benchmark::State& state, std::int32_t listDays) {
+  TNameDayTable table = FullTable();
+  TNoteList notes = FiftyNotes();
+  TSettings settings;
+  settings.listDays = listDays;
+  TDayList list;
+  for (auto _ : state) {
+    try {
+      BuildDayList(settings, table, notes, CzechConventions(), kNow, list);
+    } catch (const TDateEncodeError&) {
+    }
+    benchmark::DoNotOptimize(list.rows.data());
+    state.counters["rows"] = static_cast<double>(list.rows.size());
+  }
+}
+
+void BM_DefaultList(benchmark::State& state) { BuildList(state, 367); }
+void BM_LongList(benchmark::State& state) {
+  BuildList(state, static_cast<std::int32_t>(state.range(0)));
+}
+void BM_AbsurdList(benchmark::State& state) { BuildList(state, INT_MAX); }
+
+BENCHMARK(BM_DefaultList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongList)->Arg(36500)->Arg(365000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbsurdList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace kalmora
+
+BENCHMARK_MAIN();

@@ -1,0 +1,167 @@
+#include "daylist/day_list.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "daylist/errors.h"
+
+namespace kalmora {
+namespace {
+
+const TMoment kNow = MakeDate(2026, 12, 22) + 0.6;  // a Tuesday
+
+TSettings With(std::int32_t listDays, std::int32_t pastDays, std::int32_t watchDays) {
+  TSettings settings;
+  settings.listDays = listDays;
+  settings.pastDays = pastDays;
+  settings.watchDays = watchDays;
+  return settings;
+}
+
+TEST(StatusText, SpellsDaysHoursAndMinutes) {
+  EXPECT_EQ(StatusText(0), "Už jsi prožil 0 dní, což je přibližně 0 hodin nebo 0 minut");
+  EXPECT_EQ(StatusText(9852),
+            "Už jsi prožil 9852 dní, což je přibližně 236448 hodin nebo 14186880 minut");
+}
+
+TEST(StatusText, ProductsWrapAroundLike32BitIntegers) {
+  // 3000000 x 1440 = 4320000000, which is -2147483648 + ... past the 32-bit range.
+  EXPECT_EQ(StatusText(3000000), "Už jsi prožil 3000000 dní, což je přibližně 72000000 hodin "
+                                 "nebo 25032704 minut");
+  EXPECT_EQ(StatusText(2000000), "Už jsi prožil 2000000 dní, což je přibližně 48000000 hodin "
+                                 "nebo -1414967296 minut");
+}
+
+TEST(RowOffsets, RunsFromMinusPastDaysForListDaysRows) {
+  struct Case {
+    std::int32_t listDays, pastDays;
+    std::int64_t first, count;
+  } cases[] = {{367, 2, -2, 367},         {0, 2, -2, 0},
+               {-5, 2, -2, 0},            {10, 0, 0, 10},
+               {3, 5, -5, 3},             {3, -4, 4, 3},
+               {INT_MAX, INT_MIN, 2147483648LL, INT_MAX},
+               {INT_MAX, -5, 5, INT_MAX}};
+  for (auto c : cases) {
+    TRowRange range = RowOffsets(With(c.listDays, c.pastDays, 12));
+    EXPECT_EQ(range.first, c.first) << c.listDays << "," << c.pastDays;
+    EXPECT_EQ(range.count, c.count) << c.listDays << "," << c.pastDays;
+  }
+}
+
+TEST(BuildableRowCount, StopsAtTheEndsOfTheCalendar) {
+  std::int64_t toLast = kLastDayNumber - DayNumber(kNow);
+  std::int64_t toFirst = kFirstDayNumber - DayNumber(kNow);
+  EXPECT_EQ(BuildableRowCount({-2, 367}, kNow), 367);
+  EXPECT_EQ(BuildableRowCount({-2, INT_MAX}, kNow), toLast + 3);
+  EXPECT_EQ(BuildableRowCount({toLast, 5}, kNow), 1);
+  EXPECT_EQ(BuildableRowCount({toLast + 1, 5}, kNow), 0);
+  EXPECT_EQ(BuildableRowCount({toFirst - 1, 5}, kNow), 0);  // the first row already fails
+  EXPECT_EQ(BuildableRowCount({toFirst, 5}, kNow), 5);
+  EXPECT_EQ(BuildableRowCount({0, 0}, kNow), 0);
+}
+
+TEST(CountsForStayOpen, WatchesTheFirstRowsOfTheList) {
+  struct Case {
+    std::int32_t pastDays, watchDays, offset;
+    const char* notes;
+    bool counts;
+  } cases[] = {{2, 12, -2, "x", true},  {2, 12, 9, "x", true},  {2, 12, 10, "x", false},
+               {2, 12, 0, "", false},   {2, 0, -2, "x", false}, {2, -3, -2, "x", false},
+               {0, 1, 0, "x", true},    {-3, 1, 3, "x", true},  {-3, 1, 4, "x", false},
+               {INT_MIN, INT_MAX, 5, "x", true}};
+  for (auto c : cases) {
+    TDayRow row;
+    row.offset = c.offset;
+    row.notesText = c.notes;
+    EXPECT_EQ(CountsForStayOpen(row, With(367, c.pastDays, c.watchDays)), c.counts)
+        << c.pastDays << "," << c.watchDays << "," << c.offset;
+  }
+}
+
+TEST(BuildDayList, BuildsTheDefaultList) {
+  TNameDayTable nameDays;
+  nameDays.Slot(12, 22) = "Šimon";
+  nameDays.Slot(12, 20) = "Dagmar";
+  TNoteList notes;
+  notes.Append({1, 1, "Nový rok"});
+  TDayList list = BuildDayList(TSettings{}, nameDays, notes, CzechConventions(), kNow);
+
+  EXPECT_EQ(list.captionText, "Dnes je 22. prosinec 2026 - úterý");
+  EXPECT_EQ(list.statusText, StatusText(DaysLived(kNow, MakeDate(2000, 1, 1))));
+  ASSERT_EQ(list.rows.size(), 367u);
+  EXPECT_FALSE(list.stayOpen);  // 1 January is the 13th row, beyond the 12 watched
+
+  const TDayRow& first = list.rows.front();
+  EXPECT_EQ(first.offset, -2);
+  EXPECT_EQ(first.dateText, "20.12.");
+  EXPECT_EQ(first.marker, dmWeekend);  // a Sunday
+  EXPECT_EQ(first.nameDayText, "Dagmar");
+
+  const TDayRow& today = list.rows[2];
+  EXPECT_EQ(today.offset, 0);
+  EXPECT_EQ(today.marker, dmToday);
+  EXPECT_EQ(today.date, MakeDate(2026, 12, 22));
+  EXPECT_EQ(today.nameDayText, "Šimon");
+
+  EXPECT_EQ(list.rows[3].marker, dmNone);
+  EXPECT_EQ(list.rows[12].notesText, "Nový rok");
+  EXPECT_EQ(list.rows.back().offset, 364);
+  EXPECT_EQ(list.rows.back().dateText, "21.12.");
+}
+
+TEST(BuildDayList, TodaysRowKeepsTheArrowOnAWeekend) {
+  TDayList list = BuildDayList(With(3, 1, 0), {}, {}, CzechConventions(), MakeDate(2026, 12, 20));
+  ASSERT_EQ(list.rows.size(), 3u);
+  EXPECT_EQ(list.rows[0].marker, dmWeekend);
+  EXPECT_EQ(list.rows[1].marker, dmToday);
+  EXPECT_EQ(list.rows[2].marker, dmNone);
+}
+
+TEST(BuildDayList, StayOpenFollowsTheWatchedRows) {
+  TNoteList firstRowOnly;
+  firstRowOnly.Append({20, 12, "past"});
+  struct Case {
+    TSettings settings;
+    bool stayOpen;
+  } cases[] = {{With(367, 2, 12), true},  {With(367, 2, 0), false}, {With(367, 1, 12), false},
+               {With(0, 2, 12), false},   {With(5, 10, 1), false},  {With(5, 4, 1), false},
+               {With(5, 2, 1), true}};
+  for (const auto& c : cases) {
+    TDayList list = BuildDayList(c.settings, {}, firstRowOnly, CzechConventions(), kNow);
+    EXPECT_EQ(list.stayOpen, c.stayOpen) << c.settings.pastDays << "," << c.settings.watchDays;
+    EXPECT_EQ(AnyWatchedNotes(c.settings, kNow, firstRowOnly), c.stayOpen);
+  }
+}
+
+TEST(BuildDayList, PastDaysBeyondTheListLeaveNoTodayRow) {
+  for (std::int32_t pastDays : {5, 6, -3}) {
+    TDayList list = BuildDayList(With(5, pastDays, 12), {}, {}, CzechConventions(), kNow);
+    ASSERT_EQ(list.rows.size(), 5u);
+    for (const auto& row : list.rows) EXPECT_NE(row.marker, dmToday) << pastDays;
+  }
+}
+
+TEST(BuildDayList, KeepsTheRowsBuiltBeforeTheCalendarEnds) {
+  TMoment nearTheEnd = MakeDate(9999, 12, 29) + 0.5;
+  TDayList list;
+  EXPECT_THROW(BuildDayList(With(10, 1, 12), {}, {}, CzechConventions(), nearTheEnd, list),
+               TDateEncodeError);
+  ASSERT_EQ(list.rows.size(), 4u);
+  EXPECT_EQ(list.rows.back().dateText, "31.12.");
+  EXPECT_EQ(list.captionText, "Dnes je 29. prosinec 9999 - středa");
+}
+
+TEST(BuildDayList, AnAbsurdListEndsWithTheYear9999) {
+  TNoteList notes;
+  notes.Append({31, 12, "end"});
+  TDayList list;
+  EXPECT_THROW(BuildDayList(With(INT_MAX, 2, INT_MAX), {}, notes, CzechConventions(), kNow, list),
+               TDateEncodeError);
+  EXPECT_EQ(static_cast<std::int64_t>(list.rows.size()), BuildableRowCount({-2, INT_MAX}, kNow));
+  EXPECT_EQ(list.rows.back().date, MakeDate(9999, 12, 31));
+  EXPECT_TRUE(list.stayOpen);
+}
+
+}  // namespace
+}  // namespace kalmora
