@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kalmora {
+
+bool IsValidUtf8(std::string_view bytes);
+
+// A line as read from a file, made UTF-8 for the screen: valid UTF-8 stays as
+// it is, anything else is taken as Windows-1250, the code page of Czech
+// Windows desktops, with U+FFFD for the bytes that code page leaves undefined.
+std::string ToUtf8(std::string bytes);
+
+}  // namespace kalmora

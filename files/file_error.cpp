@@ -1,0 +1,56 @@
+#include "files/file_error.h"
+
+#include <cerrno>
+
+namespace kalmora {
+
+TFileError::TFileError(int code) : std::runtime_error(FileErrorMessage(code)), code_(code) {}
+
+std::string FileErrorMessage(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "File not found";
+    case kInvalidFilename:
+      return "Invalid filename";
+    case kTooManyOpenFiles:
+      return "Too many open files";
+    case kFileAccessDenied:
+      return "File access denied";
+    case kReadBeyondEnd:
+      return "Read beyond end of file";
+    case kDiskFull:
+      return "Disk full";
+    case kInvalidNumericInput:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+int FileErrorCode(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kFileAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    default:
+      return kSystemErrorBase + errnoValue;
+  }
+}
+
+void ThrowSystemError(int errnoValue) { throw TFileError(FileErrorCode(errnoValue)); }
+
+}  // namespace kalmora

@@ -1,0 +1,94 @@
+#include "files/loaders.h"
+
+#include <array>
+#include <cstdint>
+
+#include "files/encoding.h"
+#include "files/text_line_file.h"
+
+namespace kalmora {
+namespace {
+
+struct TNumberSetting {
+  const char* label;
+  std::int32_t TSettings::*field;
+};
+
+constexpr std::array<TNumberSetting, 6> kNumberSettings{{
+    {"pocet dnu v celem seznamu", &TSettings::listDays},
+    {"vyska okna", &TSettings::windowHeight},
+    {"pocet uplynulych dnu", &TSettings::pastDays},
+    {"pocet dnu, ktere ktere aktivuji nevypnuti", &TSettings::watchDays},
+    {"sirka sloupce pro poznamky", &TSettings::notesColumnWidth},
+    {"cas automatickeho vypnuti bez poznamek [ms]", &TSettings::autoCloseMs},
+}};
+constexpr const char* kBirthdayLabel = "tvoje narozeniny DD.MM.RRRR";
+constexpr const char* kDefaultBirthday = "1.1.2000";
+
+// The whole file is on disk before any default is taken over.
+void CreateSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
+                    TSettings& settings) {
+  const TSettings defaults{};
+  TTextLineFile file = TTextLineFile::Create(name);
+  for (const auto& setting : kNumberSettings) {
+    file.WriteTextLine(setting.label);
+    file.WriteNumberLine(defaults.*setting.field);
+  }
+  file.WriteTextLine(kBirthdayLabel);
+  file.WriteTextLine(kDefaultBirthday);
+  file.Close();
+
+  for (const auto& setting : kNumberSettings) settings.*setting.field = defaults.*setting.field;
+  settings.birthday = ParseDate(kDefaultBirthday, conventions, now);
+}
+
+void ReadSettings(TTextLineFile& file, const TDateConventions& conventions, TMoment now,
+                  TSettings& settings) {
+  for (const auto& setting : kNumberSettings) {
+    file.SkipLine();
+    settings.*setting.field = file.ReadNumberLine();
+  }
+  file.SkipLine();
+  // The text goes into the error message when it is not a date.
+  settings.birthday = ParseDate(ToUtf8(file.ReadTextLine()), conventions, now);
+  file.Close();
+}
+
+std::uint16_t Low16Bits(std::int32_t value) { return static_cast<std::uint16_t>(value); }
+
+}  // namespace
+
+void LoadSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
+                  TSettings& settings) {
+  std::optional<TTextLineFile> file = TTextLineFile::OpenReadIfExists(name);
+  if (file)
+    ReadSettings(*file, conventions, now, settings);
+  else
+    CreateSettings(name, conventions, now, settings);
+}
+
+void LoadNameDays(const std::string& name, TNameDayTable& table) {
+  TTextLineFile file = TTextLineFile::OpenRead(name);
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 1; day <= 31; ++day) table.Slot(month, day) = ToUtf8(file.ReadTextLine());
+  file.Close();
+}
+
+void LoadNotes(const std::string& name, TNoteList& notes) {
+  notes = TNoteList{};
+  TTextLineFile file = TTextLineFile::OpenRead(name);
+  // Without its closing negative number the file ends the list; a note cut
+  // off before its text line is dropped.
+  std::optional<std::int32_t> month = file.ReadNumberLineOrEnd();
+  while (month && *month >= 0) {
+    std::optional<std::int32_t> day = file.ReadNumberLineOrEnd();
+    if (!day) break;
+    std::optional<std::string> text = file.ReadTextLineOrEnd();
+    if (!text) break;
+    notes.Append({Low16Bits(*day), Low16Bits(*month), ToUtf8(std::move(*text))});
+    month = file.ReadNumberLineOrEnd();
+  }
+  file.Close();
+}
+
+}  // namespace kalmora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "daylist/data_model.h"
+#include "daylist/date_text.h"
+
+namespace kalmora {
+
+// Reads the settings file, or creates it with the defaults when there is no
+// such file. Raises TFileError or TDateError; the settings read before the
+// failing value keep their new values.
+void LoadSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
+                  TSettings& settings = Settings());
+
+// Overwrites all 372 slots in file order: 31 lines for every month.
+void LoadNameDays(const std::string& name, TNameDayTable& table = NameDays());
+
+// Replaces the note list by the notes of the file, up to its closing
+// negative number or its end.
+void LoadNotes(const std::string& name, TNoteList& notes = Notes());
+
+}  // namespace kalmora

@@ -1,0 +1,32 @@
+#include "files/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace kalmora {
+namespace {
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+TEST(ToUtf8, KeepsUtf8AndConvertsEverythingElseFromWindows1250) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {"ASCII", "Karel", "Karel"},
+      {"UTF-8", "Čestmír", "Čestmír"},
+      {"four-byte UTF-8", "\xF0\x9F\x8E\x82", "\xF0\x9F\x8E\x82"},
+      {"NUL byte", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"Windows-1250", "\xC8" "estm\xEDr", "Čestmír"},
+      {"undefined bytes", "a\x81\x83\x88\x90\x98",
+       "a" + kReplacement + kReplacement + kReplacement + kReplacement + kReplacement},
+      {"overlong slash", "\xC0\xAF", "ŔŻ"},
+      {"surrogate", "\xED\xA0\x80", "í\xC2\xA0€"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "ô" + kReplacement + "€€"},
+      {"cut-off sequence", "\xC3", "Ă"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.bytes), c.utf8) << c.name;
+}
+
+}  // namespace
+}  // namespace kalmora

@@ -1,0 +1,298 @@
+#include "files/loaders.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "daylist/errors.h"
+#include "files/file_error.h"
+#include "test_folder.h"
+
+namespace kalmora {
+namespace {
+
+using testing::DropRoot;
+using testing::InChild;
+using testing::TTestFolder;
+
+const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
+
+const std::string kDefaultFile =
+    "pocet dnu v celem seznamu\r\n367\r\n"
+    "vyska okna\r\n213\r\n"
+    "pocet uplynulych dnu\r\n2\r\n"
+    "pocet dnu, ktere ktere aktivuji nevypnuti\r\n12\r\n"
+    "sirka sloupce pro poznamky\r\n300\r\n"
+    "cas automatickeho vypnuti bez poznamek [ms]\r\n10000\r\n"
+    "tvoje narozeniny DD.MM.RRRR\r\n1.1.2000\r\n";
+
+TDateConventions UsConventions() {
+  TDateConventions us;
+  us.order = TDateOrder::doMonthDayYear;
+  us.separator = '/';
+  return us;
+}
+
+TSettings Scrambled() {
+  return {-1, -1, -1, -1, -1, -1, MakeDate(1, 1, 1)};
+}
+
+std::string Values(const TSettings& s) {
+  return std::to_string(s.listDays) + " " + std::to_string(s.windowHeight) + " " +
+         std::to_string(s.pastDays) + " " + std::to_string(s.watchDays) + " " +
+         std::to_string(s.notesColumnWidth) + " " + std::to_string(s.autoCloseMs);
+}
+
+template <typename Error>
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(LoadSettings, CreatesTheDefaultFileAndReadsItBack) {
+  TTestFolder folder;
+  TSettings created = Scrambled();
+  LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, created);
+  EXPECT_EQ(folder.Read("setup.ini"), kDefaultFile);
+  EXPECT_EQ(folder.Listing(), "setup.ini");
+  EXPECT_EQ(Values(created), "367 213 2 12 300 10000");
+  EXPECT_EQ(created.birthday, MakeDate(2000, 1, 1));
+
+  TSettings read = Scrambled();
+  LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, read);
+  EXPECT_EQ(Values(read), Values(created));
+  EXPECT_EQ(read.birthday, created.birthday);
+  EXPECT_EQ(folder.Read("setup.ini"), kDefaultFile);
+}
+
+TEST(LoadSettings, ReadsValuesUnderAnyLabels) {
+  TTestFolder folder;
+  folder.Write("setup.ini",
+               "\n  400 dni\nvyska\n\t250\nx\n0\n\n-3 a\nsirka\n$100\nms\n+0\nnarozeniny\n"
+               "24.12.1980");
+  TSettings settings = Scrambled();
+  LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings);
+  EXPECT_EQ(Values(settings), "400 250 0 -3 256 0");
+  EXPECT_EQ(settings.birthday, MakeDate(1980, 12, 24));
+}
+
+TEST(LoadSettings, KeepsTheValuesReadBeforeABadOne) {
+  TTestFolder folder;
+  folder.Write("setup.ini", "a\n100\nb\n200\nc\n3x\nd\n4\n");
+  TSettings settings = Scrambled();
+  EXPECT_EQ(ErrorOf<TFileError>(
+                [&] { LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings); }),
+            "Invalid numeric input");
+  EXPECT_EQ(Values(settings), "100 200 -1 -1 -1 -1");
+}
+
+TEST(LoadSettings, ABadOrMissingBirthdayFailsAfterTheNumbers) {
+  struct Case {
+    const char* bytes;
+    const char* values;
+    const char* message;
+  } cases[] = {
+      {"", "0 0 0 0 0 0", "'' is not a valid date"},
+      {"a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n 31.2.2000 \n", "1 2 3 4 5 6",
+       "' 31.2.2000 ' is not a valid date"},
+      {"a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n\xE8" "ervenec\n", "1 2 3 4 5 6",
+       "'červenec' is not a valid date"},  // a Windows-1250 text, shown as UTF-8
+  };
+  for (const auto& c : cases) {
+    TTestFolder folder;
+    folder.Write("setup.ini", c.bytes);
+    TSettings settings = Scrambled();
+    EXPECT_EQ(ErrorOf<TDateError>([&] {
+                LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings);
+              }),
+              c.message);
+    EXPECT_EQ(Values(settings), c.values);
+    EXPECT_EQ(folder.Read("setup.ini"), c.bytes);  // never rewritten
+  }
+}
+
+TEST(LoadSettings, WritesTheWholeFileEvenWhenTheLocaleCannotReadTheDefaultBirthday) {
+  TTestFolder folder;
+  TSettings settings = Scrambled();
+  EXPECT_EQ(ErrorOf<TDateError>(
+                [&] { LoadSettings(folder.Path("setup.ini"), UsConventions(), kNow, settings); }),
+            "'1.1.2000' is not a valid date");
+  EXPECT_EQ(folder.Read("setup.ini"), kDefaultFile);
+  EXPECT_EQ(Values(settings), "367 213 2 12 300 10000");
+}
+
+TEST(LoadSettings, RefusesAFolderOfThatNameWithoutTouchingIt) {
+  TTestFolder folder;
+  std::filesystem::create_directory(folder.Path("setup.ini"));
+  TSettings settings = Scrambled();
+  EXPECT_EQ(ErrorOf<TFileError>(
+                [&] { LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings); }),
+            "File access denied");
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("setup.ini")));
+}
+
+TEST(LoadSettings, NeverEmptiesAnUnreadableFile) {
+  TTestFolder folder;
+  ::chmod(folder.Root().c_str(), 0777);
+  folder.Write("setup.ini", kDefaultFile);
+  ::chmod(folder.Path("setup.ini").c_str(), 0);
+  std::string result = InChild(DropRoot, [&] {
+    TSettings settings;
+    LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings);
+  });
+  if (result == "skipped") GTEST_SKIP() << "cannot drop to an unprivileged user";
+  EXPECT_EQ(result, "File access denied");
+  ::chmod(folder.Path("setup.ini").c_str(), 0644);
+  EXPECT_EQ(folder.Read("setup.ini"), kDefaultFile);
+}
+
+TEST(LoadSettings, CannotCreateTheFileInAFolderWithoutWriteAccess) {
+  TTestFolder folder;
+  ::chmod(folder.Root().c_str(), 0555);
+  std::string result = InChild(DropRoot, [&] {
+    TSettings settings;
+    LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings);
+  });
+  if (result == "skipped") GTEST_SKIP() << "cannot drop to an unprivileged user";
+  EXPECT_EQ(result, "File access denied");
+  EXPECT_EQ(folder.Listing(), "");
+}
+
+TEST(LoadSettings, AWriteThatFailsHalfWayLeavesNoFile) {
+  TTestFolder folder;
+  auto limitFileSize = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100, 100};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  std::string result = InChild(limitFileSize, [&] {
+    TSettings settings;
+    LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings);
+  });
+  EXPECT_EQ(result, "I/O error " + std::to_string(kSystemErrorBase + EFBIG));
+  EXPECT_EQ(folder.Listing(), "");
+}
+
+std::string NameDayLines(int count) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i) lines += "line " + std::to_string(i) + "\n";
+  return lines;
+}
+
+TEST(LoadNameDays, FillsTheSlotsInFileOrder) {
+  TTestFolder folder;
+  TNameDayTable table;
+  LoadNameDays(folder.Write("svatky.ini", NameDayLines(372) + "line 373\n"), table);
+  EXPECT_EQ(table.Slot(1, 1), "line 1");
+  EXPECT_EQ(table.Slot(1, 31), "line 31");
+  EXPECT_EQ(table.Slot(2, 1), "line 32");
+  EXPECT_EQ(table.Slot(2, 29), "line 60");
+  EXPECT_EQ(table.Slot(2, 31), "line 62");
+  EXPECT_EQ(table.Slot(12, 1), "line 342");
+  EXPECT_EQ(table.Slot(12, 31), "line 372");
+}
+
+TEST(LoadNameDays, EmptiesTheSlotsPastTheEndOfAShortFile) {
+  TTestFolder folder;
+  TNameDayTable table;
+  table.Slot(12, 31) = "old";
+  LoadNameDays(folder.Write("svatky.ini", NameDayLines(365)), table);
+  EXPECT_EQ(table.Slot(2, 29), "line 60");  // a 365-line file shifts from 29 February on
+  EXPECT_EQ(table.Slot(12, 24), "line 365");
+  EXPECT_EQ(table.Slot(12, 25), "");
+  EXPECT_EQ(table.Slot(12, 31), "");
+
+  LoadNameDays(folder.Write("svatky.ini", ""), table);
+  EXPECT_EQ(table.Slot(1, 1), "");
+}
+
+TEST(LoadNameDays, KeepsTheTableWhenTheFileIsMissing) {
+  TTestFolder folder;
+  TNameDayTable table;
+  table.Slot(1, 1) = "old";
+  EXPECT_EQ(ErrorOf<TFileError>([&] { LoadNameDays(folder.Path("svatky.ini"), table); }),
+            "File not found");
+  EXPECT_EQ(table.Slot(1, 1), "old");
+}
+
+TEST(LoadNameDays, ReadsUtf8AndWindows1250Lines) {
+  TTestFolder folder;
+  TNameDayTable table;
+  LoadNameDays(folder.Write("svatky.ini",
+                            "\xEF\xBB\xBFNový rok\r\n"          // UTF-8 with a byte-order mark
+                            "  Karina \r\n"                    // blanks are kept
+                            "\x8At\xECp\xE1n, \x8E" "eli\x9Aka\r\n"  // Windows-1250
+                            "x\x81y\r\n"),                     // a byte Windows-1250 lacks
+               table);
+  EXPECT_EQ(table.Slot(1, 1), "Nový rok");
+  EXPECT_EQ(table.Slot(1, 2), "  Karina ");
+  EXPECT_EQ(table.Slot(1, 3), "Štěpán, Želiška");
+  EXPECT_EQ(table.Slot(1, 4), "x\xEF\xBF\xBDy");
+}
+
+std::string NotesOf(const TNoteList& notes) {
+  std::string text;
+  for (const auto& note : notes.Items())
+    text += std::to_string(note.month) + "/" + std::to_string(note.day) + ":" + note.text + ";";
+  return text;
+}
+
+TEST(LoadNotes, ReadsMonthDayAndTextUpToTheClosingNumber) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    const char* notes;
+  } cases[] = {
+      {"one note", "12\n24\nŠtědrý den\n-1\n", "12/24:Štědrý den;"},
+      {"every month", "0\n1\nnájem\n-1\n", "0/1:nájem;"},
+      {"trailing words and blank lines", "12 prosinec\n\n24 den\nDárky\n\n\n-1 konec\n",
+       "12/24:Dárky;"},
+      {"empty text line", "1\n2\n\n3\n4\nB\n-1\n", "1/2:;3/4:B;"},
+      {"month 13 is kept", "13\n1\nnikdy\n-5\n", "13/1:nikdy;"},
+      {"low 16 bits", "65548\n65537\nx\n-1\n", "12/1:x;"},
+      {"everything after the end ignored", "1\n1\na\n-1\n2\n2\nb\n", "1/1:a;"},
+      {"only the closing number", "-1\n", ""},
+      {"empty file", "", ""},
+      {"no closing number", "1\n1\na\n2\n2\nb\n", "1/1:a;2/2:b;"},
+      {"last text without a line end", "1\n1\na\n2\n2\nb", "1/1:a;2/2:b;"},
+      {"cut off before the text", "1\n1\na\n2\n2\n", "1/1:a;"},
+      {"cut off after the month", "1\n1\na\n2", "1/1:a;"},
+      {"Windows-1250 text", "1\n1\n\xE8" "aj\r\n-1\r\n\x1A", "1/1:čaj;"},
+      {"byte-order mark", "\xEF\xBB\xBF" "5\n6\nx\n-1\n", "5/6:x;"},
+  };
+  TTestFolder folder;
+  for (const auto& c : cases) {
+    TNoteList notes;
+    LoadNotes(folder.Write("poznamky.ini", c.bytes), notes);
+    EXPECT_EQ(NotesOf(notes), c.notes) << c.name;
+  }
+}
+
+TEST(LoadNotes, KeepsTheNotesReadBeforeABadNumber) {
+  TTestFolder folder;
+  TNoteList notes;
+  notes.Append({1, 1, "old"});
+  EXPECT_EQ(ErrorOf<TFileError>([&] {
+              LoadNotes(folder.Write("poznamky.ini", "1\n2\na\n3\nx\nb\n-1\n"), notes);
+            }),
+            "Invalid numeric input");
+  EXPECT_EQ(NotesOf(notes), "1/2:a;");
+}
+
+TEST(LoadNotes, EmptiesTheListWhenTheFileIsMissing) {
+  TTestFolder folder;
+  TNoteList notes;
+  notes.Append({1, 1, "old"});
+  EXPECT_EQ(ErrorOf<TFileError>([&] { LoadNotes(folder.Path("poznamky.ini"), notes); }),
+            "File not found");
+  EXPECT_EQ(NotesOf(notes), "");
+  EXPECT_EQ(NotesFor(MakeDate(2026, 1, 1), notes), "");
+}
+
+}  // namespace
+}  // namespace kalmora

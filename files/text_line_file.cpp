@@ -1,0 +1,287 @@
+#include "files/text_line_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "files/file_error.h"
+
+namespace kalmora {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+std::string FolderOf(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+int OpenOrThrow(const std::string& name, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = ::open(name.c_str(), flags, mode);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowSystemError(errno);
+  return fd;
+}
+
+// Regular files only: a pipe or a device could block or never end.
+void RefuseSpecialFile(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    throw TFileError(kFileAccessDenied);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemError(errno);
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+// Makes the new name itself durable.
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Gives the written file its name unless a file of that name exists: then
+// another start has just created it, complete, and that one stays.
+void LinkIntoPlace(const std::string& from, const std::string& to) {
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+      errno != EEXIST)
+    ThrowSystemError(errno);
+}
+
+}  // namespace
+
+TTextLineFile::TTextLineFile(int fd, std::string name, bool writing, std::string tempName)
+    : fd_(fd), writing_(writing), name_(std::move(name)), tempName_(std::move(tempName)) {}
+
+TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
+  int fd = OpenOrThrow(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  RefuseSpecialFile(fd);
+  TTextLineFile file(fd, name, false, "");
+  file.buffer_.resize(kBufferSize);
+  file.SkipByteOrderMark();
+  return file;
+}
+
+std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& name) {
+  try {
+    return OpenRead(name);
+  } catch (const TFileError& error) {
+    if (error.Code() == kFileNotFound) return std::nullopt;
+    throw;
+  }
+}
+
+TTextLineFile TTextLineFile::Create(const std::string& name) {
+  // An unnamed file in the target's folder vanishes by itself if the
+  // program dies before the file is complete.
+  int fd = ::open(FolderOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) return TTextLineFile(fd, name, true, "");
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowSystemError(errno);
+
+  // A file system without unnamed files: a named temporary file instead.
+  for (int attempt = 0;; ++attempt) {
+    std::string tempName = name + "." + std::to_string(::getpid()) + "-" +
+                           std::to_string(attempt) + ".tmp";
+    fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return TTextLineFile(fd, name, true, tempName);
+    if (errno != EEXIST || attempt == 100) ThrowSystemError(errno);
+  }
+}
+
+TTextLineFile::TTextLineFile(TTextLineFile&& other) noexcept { *this = std::move(other); }
+
+TTextLineFile& TTextLineFile::operator=(TTextLineFile&& other) noexcept {
+  if (this != &other) {
+    ReleaseQuietly();
+    fd_ = std::exchange(other.fd_, -1);
+    writing_ = other.writing_;
+    name_ = std::move(other.name_);
+    tempName_ = std::exchange(other.tempName_, {});
+    buffer_ = std::move(other.buffer_);
+    pos_ = other.pos_;
+    end_ = other.end_;
+    physicalEnd_ = other.physicalEnd_;
+    pending_ = std::move(other.pending_);
+  }
+  return *this;
+}
+
+TTextLineFile::~TTextLineFile() { ReleaseQuietly(); }
+
+void TTextLineFile::ReleaseQuietly() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempName_.empty()) ::unlink(tempName_.c_str());
+  tempName_.clear();
+}
+
+bool TTextLineFile::Available(std::size_t count) {
+  while (end_ - pos_ < count) {
+    if (physicalEnd_) return false;
+    if (pos_ > 0) {
+      std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemError(errno);
+    }
+    if (got == 0) physicalEnd_ = true;
+    end_ += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The next byte, or -1 at the end; a Ctrl-Z that is the last byte is the end.
+int TTextLineFile::Peek() {
+  if (!Available(1)) return -1;
+  char c = buffer_[pos_];
+  if (c == kCtrlZ && !Available(2)) return -1;
+  return static_cast<unsigned char>(c);
+}
+
+void TTextLineFile::SkipByteOrderMark() {
+  if (Available(3) && std::memcmp(buffer_.data() + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+}
+
+void TTextLineFile::SkipLine() {
+  while (Available(1)) {
+    const char* start = buffer_.data() + pos_;
+    const void* lineEnd = std::memchr(start, '\n', end_ - pos_);
+    if (lineEnd) {
+      pos_ += static_cast<std::size_t>(static_cast<const char*>(lineEnd) - start) + 1;
+      return;
+    }
+    pos_ = end_;
+  }
+}
+
+std::optional<std::string> TTextLineFile::ReadTextLineOrEnd() {
+  if (Peek() < 0) return std::nullopt;
+  std::string line;
+  bool ended = false;
+  while (!ended && Available(1)) {
+    const char* start = buffer_.data() + pos_;
+    const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    ended = lineEnd != nullptr;
+    if (!ended) lineEnd = buffer_.data() + end_;
+    line.append(start, lineEnd);
+    pos_ += static_cast<std::size_t>(lineEnd - start) + (ended ? 1 : 0);
+  }
+  if (!ended && !line.empty() && line.back() == kCtrlZ) line.pop_back();
+  std::erase(line, '\r');
+  return line;
+}
+
+std::string TTextLineFile::ReadTextLine() { return ReadTextLineOrEnd().value_or(""); }
+
+std::optional<std::int32_t> TTextLineFile::ReadNumberLineOrEnd() {
+  int c;
+  while ((c = Peek()) >= 0 && c <= ' ') ++pos_;
+  if (c < 0) return std::nullopt;
+  std::string token;
+  while (token.size() < 32 && (c = Peek()) > ' ') {
+    token += static_cast<char>(c);
+    ++pos_;
+  }
+  std::optional<std::int32_t> number = ParseNumberToken(token);
+  if (!number) throw TFileError(kInvalidNumericInput);
+  SkipLine();
+  return number;
+}
+
+std::int32_t TTextLineFile::ReadNumberLine() { return ReadNumberLineOrEnd().value_or(0); }
+
+void TTextLineFile::WriteTextLine(const std::string& text) {
+  pending_ += text;
+  pending_ += "\r\n";
+}
+
+void TTextLineFile::WriteNumberLine(std::int32_t number) { WriteTextLine(std::to_string(number)); }
+
+void TTextLineFile::Close() {
+  if (fd_ < 0) return;
+  bool writing = writing_;
+  try {
+    if (writing) {
+      WriteAll(fd_, pending_);
+      if (::fsync(fd_) != 0) ThrowSystemError(errno);
+      if (tempName_.empty())
+        LinkIntoPlace("/proc/self/fd/" + std::to_string(fd_), name_);
+      else
+        LinkIntoPlace(tempName_, name_);
+    }
+  } catch (...) {
+    ReleaseQuietly();
+    throw;
+  }
+  ReleaseQuietly();
+  if (writing) SyncFolder(FolderOf(name_));
+}
+
+std::optional<std::int32_t> ParseNumberToken(std::string_view token) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  bool hex = false;
+  if (i < token.size() && (token[i] == '$' || token[i] == 'x' || token[i] == 'X')) {
+    hex = true;
+    i += 1;
+  } else if (i + 1 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i == token.size()) return std::nullopt;
+
+  std::uint64_t value = 0;
+  for (; i < token.size(); ++i) {
+    char c = token[i];
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+    if (value > (hex ? 0xFFFFFFFFull : 2147483648ull)) return std::nullopt;
+  }
+  if (hex) {
+    // Eight-digit values from $80000000 on wrap to negative numbers.
+    auto bits = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+  }
+  if (!negative && value > 2147483647ull) return std::nullopt;
+  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value)
+                                            : static_cast<std::int64_t>(value));
+}
+
+}  // namespace kalmora
