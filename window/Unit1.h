@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QList>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTableView>
+#include <functional>
+#include <memory>
+
+#include "daylist/date_text.h"
+#include "daylist/moment.h"
+#include "window/auto_close_timer.h"
+#include "window/day_list_model.h"
+
+namespace Ui {
+class Form1;
+}
+
+namespace kalmora {
+
+// Opens a file with the desktop's default application for it, without
+// waiting; tests put a recorder in its place.
+using TEditorLauncher = std::function<void(const QString& path)>;
+void SetEditorLauncher(TEditorLauncher launcher);
+
+// Kalmora's one window: the day list, its status bar and the auto-close timer.
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Runs the load sequence before it returns; its errors are shown at once.
+  TForm1(const TDateConventions& conventions, bool startSwitch, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The load sequence, at creation and on "Reload".
+  void FormCreate();
+  void Timer1Timer();
+  void Edit1Click();
+  void Reload1Click();
+
+  // The size the load asked for, frame included.
+  QSize OuterSize() const { return outerSize_; }
+  bool StayOpen() const { return stayOpen_; }
+  QString StatusPanelText() const { return statusPanel_->text(); }
+
+  QTableView* report;
+  QStatusBar* StatusBar1;
+  TAutoCloseTimer* Timer1;
+  QMenu* PopupMenu1;
+  QAction* Edit1;
+  QAction* Reload1;
+  QList<QPixmap> ImageList1;  // index 0 the today arrow, 1 the weekend asterisk
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void SetUpList();
+  void SetUpStatusBar();
+  void SetUpMenu();
+  void SetOuterHeight(std::int64_t height);
+  void SetOuterWidth(std::int64_t width);
+  void ApplyOuterSize();
+  void SetNotesColumnWidth(std::int64_t width);
+  void ShowDayList(TMoment today);
+
+  std::unique_ptr<Ui::Form1> ui_;
+  TDateConventions conventions_;
+  bool startSwitch_;
+  bool stayOpen_ = false;
+  TDayListModel* model_;
+  QLabel* statusPanel_;
+  QSize outerSize_;
+  QMargins appliedFrame_;
+};
+
+// The main window, set before its load sequence first runs.
+extern TForm1* Form1;
+
+// Whether the first argument is "-start", byte for byte.
+bool IsStartSwitch(int argc, char** argv);
+
+}  // namespace kalmora

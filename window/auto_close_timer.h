@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+
+namespace kalmora {
+
+// A periodic timer with an unsigned 32-bit interval in milliseconds, longer
+// than a QTimer can count (up to about 49.7 days). Setting the interval it
+// already has leaves a running countdown alone, another one restarts it;
+// enabling it while on changes nothing; an interval of 0 never fires.
+class TAutoCloseTimer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TAutoCloseTimer(QObject* parent = nullptr);
+
+  void SetInterval(std::uint32_t milliseconds);
+  std::uint32_t Interval() const { return interval_; }
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return enabled_; }
+  // Whether a countdown runs, which is never the case for an interval of 0.
+  bool Counting() const { return step_.isActive(); }
+  std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
+
+ signals:
+  void Timer();
+
+ private:
+  using TClock = std::chrono::steady_clock;
+
+  void Restart();
+  void ArmStep();
+  void Step();
+
+  QTimer step_;
+  TClock::time_point deadline_;
+  std::uint32_t interval_ = 10000;
+  bool enabled_ = false;
+};
+
+}  // namespace kalmora

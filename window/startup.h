@@ -1,0 +1,15 @@
+#pragma once
+
+namespace kalmora {
+
+struct TStartupOptions {
+  // For benchmarks: quit as soon as the list has been painted once.
+  bool quitAfterFirstPaint = false;
+};
+
+// Kalmora's start-up: names the application, creates the main window (which
+// loads the three files of the working folder), shows it and runs the event
+// loop until the window closes.
+int RunKalmora(int argc, char** argv, const TStartupOptions& options = {});
+
+}  // namespace kalmora

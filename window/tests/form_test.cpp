@@ -1,0 +1,274 @@
+#include "window/Unit1.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QHeaderView>
+#include <QImage>
+#include <filesystem>
+
+#include "daylist/day_list.h"
+#include "daylist/errors.h"
+#include "files/tests/test_folder.h"
+#include "window/error_box.h"
+
+namespace kalmora {
+namespace {
+
+using testing::TTestFolder;
+
+const std::string kData = KALMORA_DATA_DIR;
+
+struct TSettingsFile {
+  int listDays = 367, windowHeight = 213, pastDays = 2, watchDays = 12, notesColumnWidth = 300,
+      autoCloseMs = 10000;
+  std::string birthday = "1.1.2000";
+
+  std::string Text() const {
+    return "a\n" + std::to_string(listDays) + "\nb\n" + std::to_string(windowHeight) + "\nc\n" +
+           std::to_string(pastDays) + "\nd\n" + std::to_string(watchDays) + "\ne\n" +
+           std::to_string(notesColumnWidth) + "\nf\n" + std::to_string(autoCloseMs) + "\ng\n" +
+           birthday + "\n";
+  }
+};
+
+// Each test runs in a fresh working folder, with the error box and the
+// editor replaced by recorders.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Root());
+    SetErrorBox([this](const QString& text) { errors_ << text; });
+    SetEditorLauncher([this](const QString& path) { launched_ << path; });
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(previousFolder_);
+    SetErrorBox(nullptr);
+    SetEditorLauncher(nullptr);
+  }
+
+  void ShipFiles(const std::string& notes = "") {
+    std::filesystem::copy_file(kData + "/svatky.ini", folder_.Path("svatky.ini"));
+    folder_.Write("poznamky.ini", notes + "-1\n");
+  }
+
+  std::unique_ptr<TForm1> Open(bool startSwitch = false) {
+    return std::make_unique<TForm1>(CzechConventions(), startSwitch);
+  }
+
+  static QString Cell(const TForm1& form, int row, int column) {
+    return form.report->model()->index(row, column).data().toString();
+  }
+
+  TTestFolder folder_;
+  QStringList errors_;
+  QStringList launched_;
+
+ private:
+  std::filesystem::path previousFolder_;
+};
+
+TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
+  ShipFiles("12\n24\nŠtědrý den\n");
+  auto form = Open();
+  TMoment today = Now();
+
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path("setup.ini")));
+  EXPECT_EQ(form->windowTitle().toStdString(), CaptionText(today, CzechConventions()));
+  EXPECT_EQ(form->StatusPanelText().toStdString(),
+            StatusText(DaysLived(today, MakeDate(2000, 1, 1))));
+  EXPECT_EQ(form->OuterSize(), QSize(505, 213));
+  EXPECT_EQ(form->size(), QSize(505, 213));  // no frame offscreen
+  for (int column : {0, 1, 2, 3})
+    EXPECT_EQ(form->report->columnWidth(column), (std::array{15, 43, 120, 300})[column]);
+
+  QAbstractItemModel* model = form->report->model();
+  ASSERT_EQ(model->rowCount(), 367);
+  EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Svátek");
+  EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), "Poznámka");
+  EXPECT_EQ(Cell(*form, 2, 1).toStdString(), RowDateText(today));
+  EXPECT_EQ(Cell(*form, 2, 2).toStdString(), NameDayFor(today, NameDays()));
+  EXPECT_FALSE(model->index(2, 0).data(Qt::DecorationRole).isNull());
+  EXPECT_EQ(model->index(2, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+            Qt::AlignRight);
+  int christmasRow = -1;
+  for (int row = 0; row < 367; ++row)
+    if (Cell(*form, row, 1) == "24.12.") christmasRow = row;
+  ASSERT_GE(christmasRow, 0);
+  EXPECT_EQ(Cell(*form, christmasRow, 3), "Štědrý den");
+  EXPECT_EQ(Cell(*form, christmasRow, 2), "Adam, Eva");
+}
+
+TEST_F(FormTest, ABadBirthdayLeavesTheWindowAsDesigned) {
+  ShipFiles();
+  TSettingsFile settings;
+  settings.birthday = "31.2.2000";
+  folder_.Write("setup.ini", settings.Text());
+  auto form = Open(true);
+  EXPECT_EQ(errors_, QStringList{"'31.2.2000' is not a valid date."});
+  EXPECT_EQ(form->report->model()->rowCount(), 0);
+  EXPECT_EQ(form->StatusPanelText(), "Dnes ti je");
+  EXPECT_EQ(form->windowTitle(), "Kalmra");
+  EXPECT_EQ(form->size(), QSize(647, 191));
+  EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+TEST_F(FormTest, AMissingNameDayFileStopsTheLoadAfterTheSizes) {
+  TSettingsFile settings;
+  settings.notesColumnWidth = 100;
+  settings.windowHeight = 300;
+  folder_.Write("setup.ini", settings.Text());
+  auto form = Open(true);
+  EXPECT_EQ(errors_, QStringList{"File not found."});
+  EXPECT_EQ(form->report->model()->rowCount(), 0);
+  EXPECT_TRUE(form->StatusPanelText().startsWith("Už jsi prožil "));
+  EXPECT_EQ(form->size(), QSize(305, 300));
+  EXPECT_EQ(form->report->columnWidth(3), 100);
+  EXPECT_EQ(form->windowTitle(), "Kalmra");
+  EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+TEST_F(FormTest, AnAbsurdListKeepsItsRowsUpToTheYear9999) {
+  ShipFiles();
+  TSettingsFile settings;
+  settings.listDays = 2147483647;
+  folder_.Write("setup.ini", settings.Text());
+  auto form = Open();
+  EXPECT_EQ(errors_, QStringList{"Invalid argument to date encode."});
+  QAbstractItemModel* model = form->report->model();
+  EXPECT_EQ(model->rowCount(), BuildableRowCount({-2, 2147483647}, Now()));
+  EXPECT_EQ(Cell(*form, model->rowCount() - 1, 1), "31.12.");
+  EXPECT_TRUE(form->windowTitle().startsWith("Dnes je "));
+}
+
+TEST_F(FormTest, StartsTheTimerOnlyWithTheStartSwitchAndNothingComingUp) {
+  struct Case {
+    const char* name;
+    bool startSwitch;
+    std::string notes;
+    int autoCloseMs;
+    bool enabled, counting;
+  } cases[] = {
+      {"nothing coming up", true, "", 300, true, true},
+      {"without the switch", false, "", 300, false, false},
+      {"a note on the first, past row", true, "0\n0\nkaždý den\n", 300, false, false},
+      {"a delay of 0", true, "", 0, true, false},
+  };
+  for (const auto& c : cases) {
+    TTestFolder folder;
+    std::filesystem::current_path(folder.Root());
+    std::filesystem::copy_file(kData + "/svatky.ini", folder.Path("svatky.ini"));
+    folder.Write("poznamky.ini", c.notes + "-1\n");
+    TSettingsFile settings;
+    settings.autoCloseMs = c.autoCloseMs;
+    folder.Write("setup.ini", settings.Text());
+    auto form = Open(c.startSwitch);
+    EXPECT_EQ(form->Timer1->Enabled(), c.enabled) << c.name;
+    EXPECT_EQ(form->Timer1->Counting(), c.counting) << c.name;
+    EXPECT_EQ(form->Timer1->Interval(), static_cast<std::uint32_t>(c.autoCloseMs)) << c.name;
+    std::filesystem::current_path(folder_.Root());
+  }
+  EXPECT_TRUE(errors_.isEmpty());
+}
+
+TEST_F(FormTest, ANegativeDelayIsAnUnsignedInterval) {
+  ShipFiles();
+  TSettingsFile settings;
+  settings.autoCloseMs = -1;
+  folder_.Write("setup.ini", settings.Text());
+  auto form = Open(true);
+  EXPECT_EQ(form->Timer1->Interval(), 4294967295u);
+  EXPECT_TRUE(form->Timer1->Counting());
+}
+
+TEST_F(FormTest, ReloadReadsTheFilesAgainAndLeavesTheCountdownAlone) {
+  ShipFiles();
+  auto form = Open(true);
+  ASSERT_TRUE(form->Timer1->Counting());
+  auto deadline = form->Timer1->Deadline();
+
+  folder_.Write("poznamky.ini", "0\n0\nnová\n-1\n");
+  form->Reload1->trigger();
+  EXPECT_EQ(Cell(*form, 0, 3), "nová");
+  EXPECT_TRUE(form->StayOpen());
+  EXPECT_EQ(form->Timer1->Deadline(), deadline);  // neither stopped nor restarted
+  EXPECT_TRUE(form->Timer1->Counting());
+
+  std::filesystem::remove(folder_.Path("poznamky.ini"));
+  form->Reload1->trigger();
+  EXPECT_EQ(errors_, QStringList{"File not found."});
+  EXPECT_EQ(form->report->model()->rowCount(), 0);
+}
+
+TEST_F(FormTest, EditOpensTheNotesFileOfTheWorkingFolder) {
+  ShipFiles();
+  std::string odd = folder_.Path("my \"notes\" 'folder'");
+  std::filesystem::create_directory(odd);
+  std::filesystem::current_path(odd);
+  auto form = Open();
+  form->Edit1->trigger();
+  QString expectedFolder = QString::fromStdString(odd) + "/";
+  EXPECT_EQ(form->windowTitle(), expectedFolder);
+  EXPECT_EQ(launched_, QStringList{expectedFolder + "poznamky.ini"});
+  EXPECT_EQ(form->PopupMenu1->actions().size(), 2);
+  EXPECT_EQ(form->PopupMenu1->actions()[0]->text(), "Edit");
+  EXPECT_EQ(form->PopupMenu1->actions()[1]->text(), "Reload");
+}
+
+TEST_F(FormTest, EditAtTheRootAddsNoSecondSlash) {
+  auto form = Open();
+  std::filesystem::current_path("/");
+  form->Edit1->trigger();
+  EXPECT_EQ(form->windowTitle(), "/");
+  EXPECT_EQ(launched_, QStringList{"/poznamky.ini"});
+}
+
+int BlackPixels(const QImage& image, const QRect& cell) {
+  int count = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      if (image.pixelColor(x, y) == Qt::black) ++count;
+  return count;
+}
+
+TEST_F(FormTest, PaintsTheArrowOnTodayAndTheAsteriskOnWeekends) {
+  ShipFiles();
+  auto form = Open();
+  form->show();
+  QImage image = form->report->viewport()->grab().toImage();
+  QAbstractItemModel* model = form->report->model();
+  TMoment today = Now();
+  int checked = 0;
+  for (int row = 0; row < 7; ++row) {
+    QRect cell = form->report->visualRect(model->index(row, 0));
+    if (!form->report->viewport()->rect().contains(cell)) continue;
+    TDayMarker marker = MarkerFor(row - 2, DateAtOffset(row - 2, today));
+    int expected = marker == dmToday ? 35 : marker == dmWeekend ? 29 : 0;
+    EXPECT_EQ(BlackPixels(image, cell), expected) << "row " << row;
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}
+
+TEST(IsStartSwitch, TakesTheFirstArgumentByteForByte) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool start;
+  } cases[] = {{{"kalmora", "-start"}, true},
+               {{"kalmora", "-start", "more"}, true},
+               {{"kalmora"}, false},
+               {{"kalmora", "-START"}, false},
+               {{"kalmora", "-start "}, false},
+               {{"kalmora", "x", "-start"}, false}};
+  for (auto& c : cases) {
+    std::vector<char*> argv;
+    for (auto& argument : c.arguments) argv.push_back(argument.data());
+    EXPECT_EQ(IsStartSwitch(static_cast<int>(argv.size()), argv.data()), c.start);
+  }
+}
+
+}  // namespace
+}  // namespace kalmora
