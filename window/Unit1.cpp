@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
@@ -45,6 +46,19 @@ TEditorLauncher& CurrentLauncher() {
 int WidgetSize(std::int64_t size) {
   return static_cast<int>(std::clamp<std::int64_t>(size, 0, QWIDGETSIZE_MAX));
 }
+
+// The list's cells keep a margin of one pixel beside their text, as a report
+// list does, so that a date such as "22.12." fits its 43-pixel column in the
+// desktop's default font.
+class TReportStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_FocusFrameHMargin) return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 Qt::Alignment AlignmentNamed(const QString& name) {
   return name == u"right" ? Qt::AlignRight : Qt::AlignLeft;
@@ -100,6 +114,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::SetUpList() {
+  auto* style = new TReportStyle();
+  style->setParent(this);
+  report->setStyle(style);
   model_ = new TDayListModel(NameDays(), Notes(), this);
   QStringList alignments = report->property("columnAlignments").toStringList();
   QList<Qt::Alignment> aligned;

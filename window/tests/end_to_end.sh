@@ -1,0 +1,29 @@
+#!/bin/sh
+# Starts the built program on a virtual X display in a temporary folder:
+# with -start and nothing coming up it closes itself, without it stays open.
+set -eu
+kalmora=$1
+data=$2
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cp "$data/svatky.ini" "$folder/"
+printf -- '-1\n' > "$folder/poznamky.ini"
+printf 'a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n300\ng\n1.1.2000\n' > "$folder/setup.ini"
+cd "$folder"
+
+if ! timeout 30 xvfb-run -a "$kalmora" -start; then
+  echo "FAIL: with -start the window did not close itself"
+  exit 1
+fi
+
+xvfb-run -a "$kalmora" &
+runner=$!
+sleep 3
+if ! kill -0 "$runner" 2>/dev/null; then
+  echo "FAIL: without -start the window closed"
+  exit 1
+fi
+pid=$(pgrep -f -n "^$kalmora\$" || true)
+[ -n "$pid" ] && kill "$pid"
+wait "$runner" || true
+echo "PASS"
