@@ -79,8 +79,8 @@ void BuildDayList(const TSettings& settings, const TNameDayTable& nameDays,
   std::int64_t buildable = BuildableRowCount(range, today);
   list.rows.reserve(static_cast<std::size_t>(buildable));
   for (std::int64_t i = 0; i < range.count; ++i) {
-    list.rows.push_back(BuildRow(range.first + i, today, nameDays, notes));
-    if (CountsForStayOpen(list.rows.back(), settings)) list.stayOpen = true;
+    const TDayRow& row = list.rows.emplace_back(BuildRow(range.first + i, today, nameDays, notes));
+    if (CountsForStayOpen(row, settings)) list.stayOpen = true;
   }
 }
 

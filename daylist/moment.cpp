@@ -78,7 +78,8 @@ TCalendarDate SplitDate(TMoment moment) {
 }
 
 int WeekdayOf(TMoment moment) {
-  return static_cast<int>(std::chrono::weekday{DaysOf(moment)}.c_encoding()) + 1;
+  // Day 1, 1 January 1, was a Monday (2); every seventh day is a Sunday (1).
+  return static_cast<int>(DayNumber(moment) % 7) + 1;
 }
 
 std::int64_t DayNumber(TMoment moment) {
