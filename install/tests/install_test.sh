@@ -22,10 +22,12 @@ desktop-file-validate "$prefix/share/kalmora/kalmora-autostart.desktop" || fail 
 grep -q '^Exec=/opt/kalmora/bin/kalmora-launch -start$' \
   "$prefix/share/kalmora/kalmora-autostart.desktop" || fail "autostart Exec line"
 
+# A user's bare environment; sanitizer settings of a checked build pass on.
 as_user() {
   home=$1
   shift
-  env -i HOME="$home" PATH="$PATH" "$@"
+  env -i HOME="$home" PATH="$PATH" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@"
 }
 
 # A settings file placed in the new folder beforehand: a short delay, no
