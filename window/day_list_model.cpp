@@ -8,6 +8,20 @@ namespace {
 
 enum TColumn { kMarkerColumn, kDateColumn, kNameDayColumn, kNotesColumn, kColumnCount };
 
+// No cell can show more than this many bytes of a text, and a line of a
+// file can be any length: the rest is never turned into a QString.
+constexpr std::size_t kLongestCellText = 4096;
+
+QString CellText(const std::string& text) {
+  std::size_t length = text.size();
+  if (length > kLongestCellText) {
+    length = kLongestCellText;
+    // Cut before a UTF-8 sequence, not inside one.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(length));
+}
+
 }  // namespace
 
 TDayListModel::TDayListModel(const TNameDayTable& nameDays, const TNoteList& notes,
@@ -66,11 +80,11 @@ QVariant TDayListModel::Text(TMoment date, int column) const {
   TCalendarDate split = SplitDate(date);
   switch (column) {
     case kDateColumn:
-      return QString::fromStdString(RowDateText(split));
+      return CellText(RowDateText(split));
     case kNameDayColumn:
-      return QString::fromStdString(NameDayFor(split, nameDays_));
+      return CellText(NameDayFor(split, nameDays_));
     case kNotesColumn:
-      return QString::fromStdString(NotesFor(split, notes_));
+      return CellText(NotesFor(split, notes_));
     default:
       return {};
   }

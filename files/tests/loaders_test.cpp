@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
 
 #include "daylist/errors.h"
 #include "files/file_error.h"
@@ -292,6 +293,50 @@ TEST(LoadNotes, EmptiesTheListWhenTheFileIsMissing) {
             "File not found");
   EXPECT_EQ(NotesOf(notes), "");
   EXPECT_EQ(NotesFor(MakeDate(2026, 1, 1), notes), "");
+}
+
+TEST(Loaders, RefuseFoldersPipesAndDevicesWithoutWaiting) {
+  TTestFolder folder;
+  std::filesystem::create_directory(folder.Path("folder"));
+  ::mkfifo(folder.Path("pipe").c_str(), 0644);
+  std::filesystem::create_symlink("/dev/zero", folder.Path("zero"));
+  for (const char* name : {"folder", "pipe", "zero"}) {
+    TSettings settings;
+    TNameDayTable table;
+    TNoteList notes;
+    std::string path = folder.Path(name);
+    EXPECT_EQ(ErrorOf<TFileError>([&] { LoadSettings(path, CzechConventions(), kNow, settings); }),
+              "File access denied")
+        << name;
+    EXPECT_EQ(ErrorOf<TFileError>([&] { LoadNameDays(path, table); }), "File access denied")
+        << name;
+    EXPECT_EQ(ErrorOf<TFileError>([&] { LoadNotes(path, notes); }), "File access denied") << name;
+  }
+}
+
+TEST(Loaders, ReadAHugeLineAndAMillionNotes) {
+  TTestFolder folder;
+  {
+    std::ofstream out(folder.Path("svatky.ini"), std::ios::binary);
+    std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < 200; ++i) out << chunk;
+  }
+  TNameDayTable table;
+  LoadNameDays(folder.Path("svatky.ini"), table);
+  EXPECT_EQ(table.Slot(1, 1).size(), 200u << 20);
+  EXPECT_EQ(table.Slot(1, 2), "");
+  std::filesystem::remove(folder.Path("svatky.ini"));
+
+  {
+    std::ofstream out(folder.Path("poznamky.ini"), std::ios::binary);
+    for (int i = 0; i < 1000000; ++i)
+      out << i % 12 + 1 << "\n" << i % 31 + 1 << "\npoznámka " << i << "\n";
+    out << "-1\n";
+  }
+  TNoteList notes;
+  LoadNotes(folder.Path("poznamky.ini"), notes);
+  ASSERT_EQ(notes.Items().size(), 1000000u);
+  EXPECT_EQ(NotesFor(MakeDate(2026, 1, 1), notes).substr(0, 30), "poznámka 0 | poznámka 372 | ");
 }
 
 }  // namespace

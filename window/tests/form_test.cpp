@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <filesystem>
+#include <map>
 
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
@@ -251,6 +252,37 @@ TEST_F(FormTest, PaintsTheArrowOnTodayAndTheAsteriskOnWeekends) {
     ++checked;
   }
   EXPECT_GE(checked, 5);
+}
+
+// Every file of the folder with its bytes and modification time.
+std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> Snapshot(
+    const TTestFolder& folder) {
+  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) {
+    std::string name = entry.path().filename().string();
+    files[name] = {folder.Read(name), entry.last_write_time()};
+  }
+  return files;
+}
+
+TEST_F(FormTest, WritesNothingWhenTheSettingsFileExists) {
+  ShipFiles("1\n1\nNový rok\n");
+  TSettingsFile settings;
+  folder_.Write("setup.ini", settings.Text());
+  auto before = Snapshot(folder_);
+  auto form = Open(true);
+  form->Reload1->trigger();
+  form->Edit1->trigger();
+  EXPECT_TRUE(errors_.isEmpty());
+  EXPECT_EQ(launched_.size(), 1);
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+TEST_F(FormTest, ShowsAtMostTheStartOfAHugeText) {
+  // The cut would fall inside the two bytes of the "č".
+  ShipFiles("0\n0\n" + std::string(4095, 'x') + "\u010D" + std::string(100000, 'y') + "\n");
+  auto form = Open();
+  EXPECT_EQ(Cell(*form, 0, 3), QString(4095, u'x'));
 }
 
 TEST(IsStartSwitch, TakesTheFirstArgumentByteForByte) {
