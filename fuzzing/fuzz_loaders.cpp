@@ -27,7 +27,7 @@ bool IsScreenText(const std::string& text) {
   } catch (const TFileError& error) {
     FUZZ_CHECK(error.Code() == kInvalidNumericInput);
   } catch (const TDateError& error) {
-    FUZZ_CHECK(IsValidUtf8(error.what()));
+    FUZZ_CHECK(IsValidUtf8(error.Message()));
   }
 }
 

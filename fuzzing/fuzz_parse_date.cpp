@@ -27,9 +27,7 @@ void Check(const std::string& text, const TDateConventions& conventions) {
     TCalendarDate split = SplitDate(date);
     FUZZ_CHECK(MakeDate(split.year, split.month, split.day) == date);
   } catch (const TDateError& error) {
-    // what() is a C string: a NUL byte in the text ends it there.
-    std::string message = "'" + text + "' is not a valid date";
-    FUZZ_CHECK(error.what() == message.substr(0, message.find('\0')));
+    FUZZ_CHECK(error.Message() == "'" + text + "' is not a valid date");
   }
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "daylist/errors.h"
+
 namespace kalmora {
 namespace {
 
@@ -34,6 +36,8 @@ void ShowError(const std::string& message) {
 void RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const TDateError& error) {
+    ShowError(error.Message());
   } catch (const std::exception& error) {
     ShowError(error.what());
   } catch (...) {

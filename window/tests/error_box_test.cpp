@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "daylist/errors.h"
+
 namespace kalmora {
 namespace {
 
@@ -38,8 +40,10 @@ TEST(RunGuarded, ShowsEachErrorOnceAndCarriesOn) {
   RunGuarded([] { throw std::runtime_error("Invalid numeric input"); });
   RunGuarded([] {});
   RunGuarded([] { throw 42; });
+  RunGuarded([] { throw TDateError(std::string("1.1.\0x", 6)); });
   SetErrorBox(nullptr);
-  EXPECT_EQ(shown, (QStringList{"Invalid numeric input.", "Unknown error."}));
+  EXPECT_EQ(shown, (QStringList{"Invalid numeric input.", "Unknown error.",
+                                QString::fromUtf8("'1.1.\0x' is not a valid date.", 29)}));
 }
 
 }  // namespace
