@@ -31,10 +31,19 @@ settings 2147483647 > "$work/absurd/setup.ini"
 
 export QT_QPA_PLATFORM="$platform"
 echo "== $platform"
-hyperfine -N -w 5 -r 40 \
+hyperfine -N -w 5 -r 60 --export-json "$work/times.json" \
   -n floor "env -C $work/default $floor" \
   -n kalmora "env -C $work/default $kalmora" \
   -n absurd "env -C $work/absurd $kalmora"
+if command -v python3 >/dev/null; then
+  python3 - "$work/times.json" <<'PYTHON'
+import json, sys
+medians = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
+print("medians: " + ", ".join(f"{name} {ms:.1f} ms" for name, ms in medians.items()))
+print(f"kalmora / floor {medians['kalmora'] / medians['floor']:.2f}, "
+      f"absurd / kalmora {medians['absurd'] / medians['kalmora']:.2f}")
+PYTHON
+fi
 for run in "floor default $floor" "kalmora default $kalmora" "absurd absurd $kalmora"; do
   set -- $run
   peak=$(env -C "$work/$2" /usr/bin/time -f %M "$3" 2>&1 >/dev/null | tail -n 1)
