@@ -316,6 +316,8 @@ TEST(Loaders, RefuseFoldersPipesAndDevicesWithoutWaiting) {
 
 TEST(Loaders, ReadAHugeLineAndAMillionNotes) {
   TTestFolder folder;
+  if (std::filesystem::space(folder.Root()).available < (1ull << 30))
+    GTEST_SKIP() << "less than 1 GiB free for a 200 MiB file";
   {
     std::ofstream out(folder.Path("svatky.ini"), std::ios::binary);
     std::string chunk(1 << 20, 'x');
