@@ -227,22 +227,22 @@ void TTextLineFile::WriteNumberLine(std::int32_t number) { WriteTextLine(std::to
 
 void TTextLineFile::Close() {
   if (fd_ < 0) return;
-  bool writing = writing_;
-  try {
-    if (writing) {
-      WriteAll(fd_, pending_);
-      if (::fsync(fd_) != 0) ThrowSystemError(errno);
-      if (tempName_.empty())
-        LinkIntoPlace("/proc/self/fd/" + std::to_string(fd_), name_);
-      else
-        LinkIntoPlace(tempName_, name_);
+  if (writing_) {
+    try {
+      CommitWritten();
+    } catch (...) {
+      ReleaseQuietly();
+      throw;
     }
-  } catch (...) {
-    ReleaseQuietly();
-    throw;
   }
   ReleaseQuietly();
-  if (writing) SyncFolder(FolderOf(name_));
+  if (writing_) SyncFolder(FolderOf(name_));
+}
+
+void TTextLineFile::CommitWritten() {
+  WriteAll(fd_, pending_);
+  if (::fsync(fd_) != 0) ThrowSystemError(errno);
+  LinkIntoPlace(tempName_.empty() ? "/proc/self/fd/" + std::to_string(fd_) : tempName_, name_);
 }
 
 std::optional<std::int32_t> ParseNumberToken(std::string_view token) {

@@ -54,6 +54,7 @@ class TTextLineFile {
   int Peek();
   bool Available(std::size_t count);
   void SkipByteOrderMark();
+  void CommitWritten();
   void ReleaseQuietly() noexcept;
 
   int fd_ = -1;
