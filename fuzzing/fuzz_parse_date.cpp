@@ -5,20 +5,15 @@
 
 #include "daylist/date_text.h"
 #include "daylist/errors.h"
+#include "daylist/tests/us_conventions.h"
 #include "fuzzing/fuzz_file.h"
 
 using namespace kalmora;
+using kalmora::testing::UsConventions;
 
 namespace {
 
 const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
-
-TDateConventions UsConventions() {
-  TDateConventions us;
-  us.order = TDateOrder::doMonthDayYear;
-  us.separator = '/';
-  return us;
-}
 
 void Check(const std::string& text, const TDateConventions& conventions) {
   try {

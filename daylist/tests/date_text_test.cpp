@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "daylist/errors.h"
+#include "daylist/tests/us_conventions.h"
 
 namespace kalmora {
 namespace {
 
-const TMoment kNow = MakeDate(2026, 12, 22) + 0.4;
+using testing::UsConventions;
 
-TDateConventions UsConventions() {
-  TDateConventions us;
-  us.order = TDateOrder::doMonthDayYear;
-  us.separator = '/';
-  return us;
-}
+const TMoment kNow = MakeDate(2026, 12, 22) + 0.4;
 
 TEST(RowDateText, IsDayDotMonthDotWithoutLeadingZeros) {
   EXPECT_EQ(RowDateText(MakeDate(2024, 11, 10) + 0.9), "10.11.");

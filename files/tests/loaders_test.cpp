@@ -8,10 +8,14 @@
 
 #include "daylist/errors.h"
 #include "files/file_error.h"
+#include "daylist/tests/us_conventions.h"
+#include "default_settings.h"
 #include "test_folder.h"
 
 namespace kalmora {
 namespace {
+
+using testing::UsConventions;
 
 using testing::DropRoot;
 using testing::InChild;
@@ -19,21 +23,7 @@ using testing::TTestFolder;
 
 const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
 
-const std::string kDefaultFile =
-    "pocet dnu v celem seznamu\r\n367\r\n"
-    "vyska okna\r\n213\r\n"
-    "pocet uplynulych dnu\r\n2\r\n"
-    "pocet dnu, ktere ktere aktivuji nevypnuti\r\n12\r\n"
-    "sirka sloupce pro poznamky\r\n300\r\n"
-    "cas automatickeho vypnuti bez poznamek [ms]\r\n10000\r\n"
-    "tvoje narozeniny DD.MM.RRRR\r\n1.1.2000\r\n";
-
-TDateConventions UsConventions() {
-  TDateConventions us;
-  us.order = TDateOrder::doMonthDayYear;
-  us.separator = '/';
-  return us;
-}
+const std::string& kDefaultFile = testing::kDefaultSettingsFile;
 
 TSettings Scrambled() {
   return {-1, -1, -1, -1, -1, -1, MakeDate(1, 1, 1)};

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "files/tests/default_settings.h"
 #include "files/tests/test_folder.h"
 
 namespace kalmora {
@@ -17,11 +18,7 @@ namespace {
 using testing::TTestFolder;
 
 const std::string kData = KALMORA_DATA_DIR;
-const std::string kDefaultSettings =
-    "pocet dnu v celem seznamu\r\n367\r\nvyska okna\r\n213\r\npocet uplynulych dnu\r\n2\r\n"
-    "pocet dnu, ktere ktere aktivuji nevypnuti\r\n12\r\nsirka sloupce pro poznamky\r\n300\r\n"
-    "cas automatickeho vypnuti bez poznamek [ms]\r\n10000\r\n"
-    "tvoje narozeniny DD.MM.RRRR\r\n1.1.2000\r\n";
+const std::string& kDefaultSettings = testing::kDefaultSettingsFile;
 
 struct TProbe {
   pid_t pid;
