@@ -11,13 +11,16 @@ namespace kalmora {
 class TDateError : public std::runtime_error {
  public:
   explicit TDateError(const std::string& text)
-      : std::runtime_error(MessageFor(text)), message_(MessageFor(text)) {}
+      : std::runtime_error(MessageFor(text)), text_(text), message_(MessageFor(text)) {}
+  const std::string& Text() const { return text_; }
   const std::string& Message() const { return message_; }
 
- private:
   static std::string MessageFor(const std::string& text) {
     return "'" + text + "' is not a valid date";
   }
+
+ private:
+  std::string text_;
   std::string message_;
 };
 

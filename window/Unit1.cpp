@@ -5,7 +5,8 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHeaderView>
-#include <QProxyStyle>
+#include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "files/loaders.h"
 #include "ui_Unit1.h"
 #include "window/error_box.h"
+#include "window/report_delegate.h"
+#include "window/text_scale.h"
 
 // The marker images are compiled into this library; a static library needs
 // its resources registered by hand.
@@ -41,24 +44,15 @@ TEditorLauncher& CurrentLauncher() {
   return launcher;
 }
 
-// Sizes from the settings file go to the window unchecked, but Qt takes
-// nothing below 0 or above its largest widget size.
-int WidgetSize(std::int64_t size) {
-  return static_cast<int>(std::clamp<std::int64_t>(size, 0, QWIDGETSIZE_MAX));
+// Sizes from the settings file go to the window unchecked, but no window
+// can be smaller than nothing or larger than the screen that shows it.
+int WidgetSize(std::int64_t size, int largest = QWIDGETSIZE_MAX) {
+  return static_cast<int>(std::clamp<std::int64_t>(size, 0, std::max(0, largest)));
 }
 
-// The list's cells keep a margin of one pixel beside their text, as a report
-// list does, so that a date such as "22.12." fits its 43-pixel column in the
-// desktop's default font.
-class TReportStyle : public QProxyStyle {
- public:
-  using QProxyStyle::QProxyStyle;
-  int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                  const QWidget* widget) const override {
-    if (metric == PM_FocusFrameHMargin) return 0;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
+constexpr int kMarkerColumn = 0;
+constexpr int kDateColumn = 1;
+constexpr int kNotesColumn = 3;
 
 Qt::Alignment AlignmentNamed(const QString& name) {
   return name == u"right" ? Qt::AlignRight : Qt::AlignLeft;
@@ -97,10 +91,10 @@ TForm1::TForm1(const TDateConventions& conventions, bool startSwitch, QWidget* p
   Reload1 = ui_->Reload1;
   Timer1 = new TAutoCloseTimer(this);
   ImageList1 = {QPixmap(":/markers/today"), QPixmap(":/markers/weekend")};
-  outerSize_ = size();
-  setFixedSize(size());
 
   SetUpList();
+  designedClient_ = Scaled(size());
+  ApplyWindowSize();
   SetUpStatusBar();
   SetUpMenu();
   connect(Timer1, &TAutoCloseTimer::Timer, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
@@ -114,9 +108,10 @@ TForm1::~TForm1() {
 }
 
 void TForm1::SetUpList() {
-  auto* style = new TReportStyle();
-  style->setParent(this);
-  report->setStyle(style);
+  TReportDelegate::TColours colours{report->property("textColor").value<QColor>(),
+                                    report->property("selectionColor").value<QColor>(),
+                                    report->property("selectedTextColor").value<QColor>()};
+  report->setItemDelegate(new TReportDelegate(colours, kMarkerColumn, report));
   model_ = new TDayListModel(NameDays(), Notes(), this);
   QStringList alignments = report->property("columnAlignments").toStringList();
   QList<Qt::Alignment> aligned;
@@ -130,9 +125,10 @@ void TForm1::SetUpList() {
   header->setStretchLastSection(false);
   header->setSectionsClickable(false);
   QStringList widths = report->property("columnWidths").toStringList();
+  scale_ = DesktopTextScale(*report, widths.value(kDateColumn).toInt());
   for (int column = 0; column < widths.size(); ++column)
-    report->setColumnWidth(column, widths[column].toInt());
-  header->setSectionResizeMode(0, QHeaderView::Fixed);
+    report->setColumnWidth(column, WidgetSize(Scaled(widths[column].toInt())));
+  header->setSectionResizeMode(kMarkerColumn, QHeaderView::Fixed);
 
   QHeaderView* rows = report->verticalHeader();
   rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -141,7 +137,7 @@ void TForm1::SetUpList() {
 
 void TForm1::SetUpStatusBar() {
   statusPanel_ = new QLabel(StatusBar1->property("panelText").toString(), StatusBar1);
-  statusPanel_->setFixedWidth(StatusBar1->property("panelWidth").toInt());
+  statusPanel_->setFixedWidth(WidgetSize(Scaled(StatusBar1->property("panelWidth").toInt())));
   StatusBar1->addWidget(statusPanel_);
 }
 
@@ -149,9 +145,12 @@ void TForm1::SetUpMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->addAction(Edit1);
   PopupMenu1->addAction(Reload1);
-  connect(report, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) {
-    PopupMenu1->popup(report->viewport()->mapToGlobal(where));
-  });
+  connect(report, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& where) { PopupMenuAt(where); });
+  // Shift+F10 is the desktop's other menu key.
+  auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), report);
+  menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(menuKey, &QShortcut::activated, this, [this] { PopupMenuAtCurrentRow(); });
   connect(Edit1, &QAction::triggered, this, [this] { RunGuarded([this] { Edit1Click(); }); });
   connect(Reload1, &QAction::triggered, this, [this] { RunGuarded([this] { Reload1Click(); }); });
 }
@@ -161,9 +160,8 @@ void TForm1::FormCreate() {
   TSettings& settings = Settings();
   LoadSettings("setup.ini", conventions_, Now(), settings);
   statusPanel_->setText(QString::fromStdString(StatusText(DaysLived(Now(), settings.birthday))));
-  SetOuterHeight(settings.windowHeight);
-  SetNotesColumnWidth(settings.notesColumnWidth);
-  SetOuterWidth(static_cast<std::int64_t>(settings.notesColumnWidth) + kWidthBesideNotes);
+  SetOuterHeight(Scaled(settings.windowHeight));
+  SetNotesColumnAndOuterWidth(Scaled(settings.notesColumnWidth));
   Timer1->SetInterval(static_cast<std::uint32_t>(settings.autoCloseMs));
   TMoment today = Now();
   stayOpen_ = false;
@@ -195,34 +193,66 @@ void TForm1::Edit1Click() {
 
 void TForm1::Reload1Click() { FormCreate(); }
 
+std::int64_t TForm1::Scaled(std::int64_t pixels) const { return ScaledPixels(pixels, scale_); }
+
+QSize TForm1::Scaled(QSize designed) const {
+  return QSize(WidgetSize(Scaled(designed.width())), WidgetSize(Scaled(designed.height())));
+}
+
+QSize TForm1::AvailableArea() const {
+  QScreen* shownOn = screen();
+  if (!shownOn) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  return shownOn->availableGeometry().size();
+}
+
 void TForm1::SetOuterHeight(std::int64_t height) {
-  outerSize_.setHeight(WidgetSize(height));
-  ApplyOuterSize();
+  outerHeight_ = WidgetSize(height, AvailableArea().height());
+  ApplyWindowSize();
 }
 
-void TForm1::SetOuterWidth(std::int64_t width) {
-  outerSize_.setWidth(WidgetSize(width));
-  ApplyOuterSize();
+// The window is wider than the notes column by the other columns; the notes
+// column gets no more than the window, kept within the screen, can show.
+void TForm1::SetNotesColumnAndOuterWidth(std::int64_t notesWidth) {
+  std::int64_t besideNotes = Scaled(kWidthBesideNotes);
+  outerWidth_ = WidgetSize(notesWidth + besideNotes, AvailableArea().width());
+  report->setColumnWidth(kNotesColumn, WidgetSize(notesWidth, *outerWidth_ - besideNotes));
+  ApplyWindowSize();
 }
 
-void TForm1::SetNotesColumnWidth(std::int64_t width) {
-  report->setColumnWidth(3, WidgetSize(width));
+QSize TForm1::OuterSize() const {
+  QSize client = size();
+  QMargins frame = appliedFrame_;
+  return QSize(outerWidth_.value_or(client.width() + frame.left() + frame.right()),
+               outerHeight_.value_or(client.height() + frame.top() + frame.bottom()));
 }
 
-// The sizes count the window manager's frame, which is known only once the
-// window is framed; until then, and without a frame, the client gets them.
-void TForm1::ApplyOuterSize() {
+// The sizes a load sets count the window manager's frame, which is known only
+// once the window is framed; until then, and without a frame, the client
+// gets them. Until a load sets them, the client keeps its designed size.
+void TForm1::ApplyWindowSize() {
   QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
   appliedFrame_ = frame;
-  setFixedSize(std::max(0, outerSize_.width() - frame.left() - frame.right()),
-               std::max(0, outerSize_.height() - frame.top() - frame.bottom()));
+  int width = outerWidth_ ? *outerWidth_ - frame.left() - frame.right() : designedClient_.width();
+  int height =
+      outerHeight_ ? *outerHeight_ - frame.top() - frame.bottom() : designedClient_.height();
+  setFixedSize(std::max(0, width), std::max(0, height));
 }
+
+// As the Menu key does: the menu opens on the current row, or at the top of
+// the list when there is none.
+void TForm1::PopupMenuAtCurrentRow() {
+  QRect row = report->visualRect(report->currentIndex());
+  QPoint where = row.isValid() ? row.center() : QPoint(0, 0);
+  PopupMenuAt(where);
+}
+
+void TForm1::PopupMenuAt(QPoint inList) { PopupMenu1->popup(report->viewport()->mapToGlobal(inList)); }
 
 bool TForm1::event(QEvent* event) {
   bool handled = QMainWindow::event(event);
   if ((event->type() == QEvent::Move || event->type() == QEvent::Show) && windowHandle() &&
       windowHandle()->frameMargins() != appliedFrame_)
-    ApplyOuterSize();
+    ApplyWindowSize();
   return handled;
 }
 

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
@@ -42,8 +43,10 @@ class TForm1 : public QMainWindow {
   void Edit1Click();
   void Reload1Click();
 
-  // The size the load asked for, frame included.
-  QSize OuterSize() const { return outerSize_; }
+  // The size the load asked for, frame included, as the screen can hold it.
+  QSize OuterSize() const;
+  // How much larger than the designed text the desktop's text is.
+  double TextScale() const { return scale_; }
   bool StayOpen() const { return stayOpen_; }
   QString StatusPanelText() const { return statusPanel_->text(); }
 
@@ -62,10 +65,14 @@ class TForm1 : public QMainWindow {
   void SetUpList();
   void SetUpStatusBar();
   void SetUpMenu();
+  std::int64_t Scaled(std::int64_t pixels) const;
+  QSize Scaled(QSize designed) const;
+  QSize AvailableArea() const;
   void SetOuterHeight(std::int64_t height);
-  void SetOuterWidth(std::int64_t width);
-  void ApplyOuterSize();
-  void SetNotesColumnWidth(std::int64_t width);
+  void SetNotesColumnAndOuterWidth(std::int64_t notesWidth);
+  void ApplyWindowSize();
+  void PopupMenuAtCurrentRow();
+  void PopupMenuAt(QPoint inList);
   void ShowDayList(TMoment today);
 
   std::unique_ptr<Ui::Form1> ui_;
@@ -74,7 +81,10 @@ class TForm1 : public QMainWindow {
   bool stayOpen_ = false;
   TDayListModel* model_;
   QLabel* statusPanel_;
-  QSize outerSize_;
+  double scale_ = 1.0;
+  QSize designedClient_;
+  std::optional<int> outerWidth_;
+  std::optional<int> outerHeight_;
   QMargins appliedFrame_;
 };
 

@@ -2,24 +2,28 @@
 
 #include "daylist/date_text.h"
 #include "daylist/day_list.h"
+#include "window/text_limits.h"
 
 namespace kalmora {
 namespace {
 
 enum TColumn { kMarkerColumn, kDateColumn, kNameDayColumn, kNotesColumn, kColumnCount };
 
-// No cell can show more than this many bytes of a text, and a line of a
-// file can be any length: the rest is never turned into a QString.
-constexpr std::size_t kLongestCellText = 4096;
-
+// The rest of a long text is never turned into a QString.
 QString CellText(const std::string& text) {
-  std::size_t length = text.size();
-  if (length > kLongestCellText) {
-    length = kLongestCellText;
-    // Cut before a UTF-8 sequence, not inside one.
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  std::string_view shown = Utf8Prefix(text);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+QString MarkerName(TDayMarker marker) {
+  switch (marker) {
+    case dmToday:
+      return QStringLiteral("dnes");
+    case dmWeekend:
+      return QStringLiteral("víkend");
+    default:
+      return QString();
   }
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(length));
 }
 
 }  // namespace
@@ -67,6 +71,10 @@ QVariant TDayListModel::data(const QModelIndex& index, int role) const {
       if (marker == dmNone || marker >= markers_.size()) return {};
       return markers_[marker];
     }
+    case Qt::AccessibleTextRole:
+      // What the marker image says, for a screen reader.
+      if (index.column() != kMarkerColumn) return {};
+      return MarkerName(MarkerFor(offset, DateAtOffset(offset, today_)));
     case Qt::TextAlignmentRole:
       if (index.column() < alignments_.size())
         return QVariant::fromValue(alignments_[index.column()] | Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "daylist/errors.h"
+#include "window/text_limits.h"
 
 namespace kalmora {
 namespace {
@@ -13,6 +14,14 @@ void ShowMessageBox(const QString& text) {
                   QMessageBox::Ok, QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+}
+
+// The box quotes at most the start of a long text: a whole line of megabytes
+// would take the box a minute to lay out and nobody could read it.
+std::string BoxMessage(const TDateError& error) {
+  std::string_view shown = Utf8Prefix(error.Text());
+  if (shown.size() == error.Text().size()) return error.Message();
+  return TDateError::MessageFor(std::string(shown) + "…");
 }
 
 TErrorBox& CurrentErrorBox() {
@@ -37,7 +46,7 @@ void RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const TDateError& error) {
-    ShowError(error.Message());
+    ShowError(BoxMessage(error));
   } catch (const std::exception& error) {
     ShowError(error.what());
   } catch (...) {
