@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "window/Unit1.h"
@@ -59,6 +60,22 @@ bool AnsweredOnTheCommandLine(int argc, char** argv) {
   return false;
 }
 
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// Qt aborts with a hint about reinstalling when it finds no display. Where
+// the platform is the desktop's own (X11 or Wayland, Qt's choice when none is
+// named), say in Czech why there is no window instead; a named platform such
+// as offscreen needs no display.
+bool NoDisplayToShowOn() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  bool desktopPlatform = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0 ||
+                         std::strncmp(platform, "wayland", 7) == 0;
+  return desktopPlatform && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
+}
+
 void CentreOnScreen(QWidget& window) {
   QScreen* screen = window.screen();
   if (!screen) return;
@@ -71,6 +88,13 @@ void CentreOnScreen(QWidget& window) {
 
 int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   if (AnsweredOnTheCommandLine(argc, argv)) return 0;
+  if (NoDisplayToShowOn()) {
+    std::fputs(
+        "kalmora: Kalmora potřebuje grafickou plochu, ale žádnou nenašla: není nastavena "
+        "proměnná DISPLAY (X11) ani WAYLAND_DISPLAY (Wayland).\n",
+        stderr);
+    return 1;
+  }
   // Read before Qt takes its own options out of the arguments.
   bool startSwitch = IsStartSwitch(argc, argv);
   QApplication application(argc, argv);

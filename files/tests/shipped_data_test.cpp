@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "files/loaders.h"
 
 namespace kalmora {
@@ -21,13 +24,26 @@ TEST(ShippedNameDays, GiveATextForEveryDateOfALeapYear) {
   EXPECT_EQ(table.Slot(12, 24), "Adam, Eva");
 }
 
-TEST(ShippedNotes, ShowTheFormat) {
+// The starter notes must let -start close the window on most days: every
+// note has a date of its own, and the every-day and every-month forms are
+// only explained, below the closing number.
+TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
   TNoteList notes;
   LoadNotes(kData + "/poznamky.ini", notes);
-  ASSERT_EQ(notes.Items().size(), 3u);
-  EXPECT_EQ(NotesFor(MakeDate(2026, 12, 24), notes), "Štědrý den | Nakoupit dárky");
-  EXPECT_EQ(NotesFor(MakeDate(2027, 3, 1), notes), "Zaplatit nájem a složenky");
-  EXPECT_EQ(NotesFor(MakeDate(2027, 3, 2), notes), "");
+  ASSERT_EQ(notes.Items().size(), 2u);
+  for (const auto& note : notes.Items()) {
+    EXPECT_NE(note.day, 0) << note.text;
+    EXPECT_NE(note.month, 0) << note.text;
+  }
+  EXPECT_EQ(NotesFor(MakeDate(2026, 12, 24), notes), "Štědrý den");
+  EXPECT_EQ(NotesFor(MakeDate(2026, 12, 31), notes), "Silvestr");
+  EXPECT_EQ(NotesFor(MakeDate(2027, 3, 1), notes), "");
+
+  std::ifstream file(kData + "/poznamky.ini");
+  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string remarks = all.substr(all.find("\n-1\n"));
+  for (const char* form : {"\n0\n1\n", "\n12\n0\n", "\n0\n0\n"})
+    EXPECT_NE(remarks.find(form), std::string::npos) << form;
 }
 
 }  // namespace

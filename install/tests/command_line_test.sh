@@ -16,4 +16,18 @@ done
 shown=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" --version) ||
   fail "--version did not exit with 0"
 [ "$shown" = "kalmora $version" ] || fail "--version printed '$shown'"
+# Without any display the window cannot open: one Czech line says why, and
+# the working folder stays as it was.
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+status=0
+(cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" -start \
+  >"$folder.out" 2>"$folder.err") || status=$?
+[ "$status" -eq 1 ] || fail "without a display the exit status was $status, not 1"
+[ ! -s "$folder.out" ] || fail "without a display something went to standard output"
+[ "$(wc -l < "$folder.err")" -eq 1 ] || fail "without a display: $(cat "$folder.err")"
+grep -q "grafickou plochu" "$folder.err" || fail "without a display: $(cat "$folder.err")"
+grep -q "DISPLAY" "$folder.err" || fail "the message does not say what is missing"
+[ -z "$(ls -A "$folder")" ] || fail "without a display files were made: $(ls -A "$folder")"
+rm -f "$folder.out" "$folder.err"
 echo PASS
