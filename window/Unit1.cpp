@@ -51,7 +51,6 @@ int WidgetSize(std::int64_t size, int largest = QWIDGETSIZE_MAX) {
 }
 
 constexpr int kMarkerColumn = 0;
-constexpr int kDateColumn = 1;
 constexpr int kNotesColumn = 3;
 
 Qt::Alignment AlignmentNamed(const QString& name) {
@@ -124,10 +123,12 @@ void TForm1::SetUpList() {
   header->setMinimumSectionSize(0);
   header->setStretchLastSection(false);
   header->setSectionsClickable(false);
-  QStringList widths = report->property("columnWidths").toStringList();
-  scale_ = DesktopTextScale(*report, widths.value(kDateColumn).toInt());
+  QList<int> widths;
+  for (const QString& width : report->property("columnWidths").toStringList())
+    widths.append(width.toInt());
+  scale_ = DesktopTextScale(*report, widths);
   for (int column = 0; column < widths.size(); ++column)
-    report->setColumnWidth(column, WidgetSize(Scaled(widths[column].toInt())));
+    report->setColumnWidth(column, WidgetSize(Scaled(widths[column])));
   header->setSectionResizeMode(kMarkerColumn, QHeaderView::Fixed);
 
   QHeaderView* rows = report->verticalHeader();

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ namespace {
 constexpr int kDesignedLineHeight = 17;
 constexpr int kDesignedWidestDate = 34;
 constexpr int kDesignedCaptionWidths[] = {0, 38, 37};  // "", "Datum", "Svátek"
+constexpr int kDateColumn = 1;
 
 QString WidestDate(const QFontMetrics& metrics) {
   QString widest;
@@ -46,23 +48,41 @@ int CellWidthFor(const QTableView& report, const QString& text) {
   return size.width() + (report.showGrid() ? 1 : 0);
 }
 
-double Ratio(int actual, int designed) { return static_cast<double>(actual) / designed; }
+// The width a section of the list's header needs to show `caption` whole:
+// the caption and the margins the style keeps around a section's label.
+int SectionWidthFor(const QHeaderView& header, int section, const QString& caption) {
+  QStyleOptionHeader option;
+  option.initFrom(&header);
+  option.rect = QRect(0, 0, 1000, header.sizeHint().height());
+  option.section = section;
+  option.orientation = Qt::Horizontal;
+  option.position = QStyleOptionHeader::Middle;
+  option.text = caption;
+  QRect label = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+  return header.fontMetrics().horizontalAdvance(caption) + option.rect.width() - label.width();
+}
+
+double Ratio(int actual, int designed) {
+  return designed > 0 ? static_cast<double>(actual) / designed : 1.0;
+}
 
 }  // namespace
 
-double DesktopTextScale(const QTableView& report, int designedDateColumnWidth) {
+double DesktopTextScale(const QTableView& report, const QList<int>& designedWidths) {
   QFontMetrics cells = report.fontMetrics();
-  QFontMetrics captions = report.horizontalHeader()->fontMetrics();
+  const QHeaderView& header = *report.horizontalHeader();
   QString widestDate = WidestDate(cells);
   double scale = 1.0;
   scale = std::max(scale, Ratio(cells.height(), kDesignedLineHeight));
   scale = std::max(scale, Ratio(cells.horizontalAdvance(widestDate), kDesignedWidestDate));
-  scale = std::max(scale, Ratio(CellWidthFor(report, widestDate), designedDateColumnWidth));
+  scale = std::max(scale, Ratio(CellWidthFor(report, widestDate), designedWidths.value(kDateColumn)));
   for (int column = 0; column < static_cast<int>(std::size(kDesignedCaptionWidths)); ++column) {
     if (kDesignedCaptionWidths[column] == 0) continue;
     QString caption = report.model()->headerData(column, Qt::Horizontal).toString();
-    scale = std::max(scale, Ratio(captions.horizontalAdvance(caption),
+    scale = std::max(scale, Ratio(header.fontMetrics().horizontalAdvance(caption),
                                   kDesignedCaptionWidths[column]));
+    scale = std::max(scale, Ratio(SectionWidthFor(header, column, caption),
+                                  designedWidths.value(column)));
   }
   return scale;
 }

@@ -1,11 +1,30 @@
 #!/bin/sh
 # Starts the built program on a virtual X display in a temporary folder:
 # with -start and nothing coming up it closes itself, without it stays open.
+#   end_to_end.sh KALMORA DATA [qt6ct]
+# With qt6ct, the desktop's settings come from a qt6ct configuration with a
+# dark colour scheme and DejaVu Sans at 11 points, as on a user's desktop.
 set -eu
 kalmora=$1
 data=$2
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
+if [ "${3:-}" = qt6ct ]; then
+  mkdir -p "$folder/.config/qt6ct"
+  cat > "$folder/.config/qt6ct/qt6ct.conf" <<EOF
+[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+
+[Fonts]
+fixed="DejaVu Sans Mono,11,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+general="DejaVu Sans,11,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+EOF
+  export HOME="$folder" XDG_CONFIG_HOME="$folder/.config" QT_QPA_PLATFORMTHEME=qt6ct
+  folder="$folder/work"
+  mkdir "$folder"
+fi
 cp "$data/svatky.ini" "$folder/"
 printf -- '-1\n' > "$folder/poznamky.ini"
 printf 'a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n300\ng\n1.1.2000\n' > "$folder/setup.ini"

@@ -46,5 +46,20 @@ TEST(RunGuarded, ShowsEachErrorOnceAndCarriesOn) {
                                 QString::fromUtf8("'1.1.\0x' is not a valid date.", 29)}));
 }
 
+// A birthday line of megabytes would take the box a minute to lay out: it
+// quotes the start of the text, cut between characters, and "…".
+TEST(RunGuarded, QuotesAtMostTheStartOfALongText) {
+  QStringList shown;
+  SetErrorBox([&](const QString& text) { shown << text; });
+  std::string exact(4096, '1');
+  std::string cutInsideACharacter = std::string(4095, 'x') + "\u010D" + std::string(10'000'000, 'y');
+  RunGuarded([&] { throw TDateError(exact); });
+  RunGuarded([&] { throw TDateError(cutInsideACharacter); });
+  SetErrorBox(nullptr);
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0], QString::fromStdString("'" + exact + "' is not a valid date."));
+  EXPECT_EQ(shown[1], "'" + QString(4095, u'x') + "…' is not a valid date.");
+}
+
 }  // namespace
 }  // namespace kalmora

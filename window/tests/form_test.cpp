@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
+#include <QWindow>
 #include <QImage>
 #include <filesystem>
 #include <map>
@@ -12,64 +15,14 @@
 #include "daylist/errors.h"
 #include "files/tests/test_folder.h"
 #include "window/error_box.h"
+#include "window/tests/form_fixture.h"
 
 namespace kalmora {
 namespace {
 
 using testing::TTestFolder;
 
-const std::string kData = KALMORA_DATA_DIR;
-
-struct TSettingsFile {
-  int listDays = 367, windowHeight = 213, pastDays = 2, watchDays = 12, notesColumnWidth = 300,
-      autoCloseMs = 10000;
-  std::string birthday = "1.1.2000";
-
-  std::string Text() const {
-    return "a\n" + std::to_string(listDays) + "\nb\n" + std::to_string(windowHeight) + "\nc\n" +
-           std::to_string(pastDays) + "\nd\n" + std::to_string(watchDays) + "\ne\n" +
-           std::to_string(notesColumnWidth) + "\nf\n" + std::to_string(autoCloseMs) + "\ng\n" +
-           birthday + "\n";
-  }
-};
-
-// Each test runs in a fresh working folder, with the error box and the
-// editor replaced by recorders.
-class FormTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previousFolder_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.Root());
-    SetErrorBox([this](const QString& text) { errors_ << text; });
-    SetEditorLauncher([this](const QString& path) { launched_ << path; });
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(previousFolder_);
-    SetErrorBox(nullptr);
-    SetEditorLauncher(nullptr);
-  }
-
-  void ShipFiles(const std::string& notes = "") {
-    std::filesystem::copy_file(kData + "/svatky.ini", folder_.Path("svatky.ini"));
-    folder_.Write("poznamky.ini", notes + "-1\n");
-  }
-
-  std::unique_ptr<TForm1> Open(bool startSwitch = false) {
-    return std::make_unique<TForm1>(CzechConventions(), startSwitch);
-  }
-
-  static QString Cell(const TForm1& form, int row, int column) {
-    return form.report->model()->index(row, column).data().toString();
-  }
-
-  TTestFolder folder_;
-  QStringList errors_;
-  QStringList launched_;
-
- private:
-  std::filesystem::path previousFolder_;
-};
+class FormTest : public FormFixture {};
 
 TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
   ShipFiles("12\n24\nŠtědrý den\n");
@@ -82,7 +35,8 @@ TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
   EXPECT_EQ(form->StatusPanelText().toStdString(),
             StatusText(DaysLived(today, MakeDate(2000, 1, 1))));
   EXPECT_EQ(form->OuterSize(), QSize(505, 213));
-  EXPECT_EQ(form->size(), QSize(505, 213));  // no frame offscreen
+  EXPECT_EQ(form->size(), QSize(505, 213));  // not shown yet, so not framed
+  EXPECT_EQ(form->TextScale(), 1.0);  // Qt's default font
   for (int column : {0, 1, 2, 3})
     EXPECT_EQ(form->report->columnWidth(column), (std::array{15, 43, 120, 300})[column]);
 
@@ -115,6 +69,10 @@ TEST_F(FormTest, ABadBirthdayLeavesTheWindowAsDesigned) {
   EXPECT_EQ(form->windowTitle(), "Kalmra");
   EXPECT_EQ(form->size(), QSize(647, 191));
   EXPECT_FALSE(form->Timer1->Enabled());
+  // The designed size is the client's: the frame comes on top of it.
+  form->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->size(), QSize(647, 191));
 }
 
 TEST_F(FormTest, AMissingNameDayFileStopsTheLoadAfterTheSizes) {
@@ -130,6 +88,44 @@ TEST_F(FormTest, AMissingNameDayFileStopsTheLoadAfterTheSizes) {
   EXPECT_EQ(form->report->columnWidth(3), 100);
   EXPECT_EQ(form->windowTitle(), "Kalmra");
   EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+TEST_F(FormTest, TheSizesOfALoadCountTheFrame) {
+  ShipFiles();
+  auto form = Open();
+  form->show();
+  QCoreApplication::processEvents();
+  QMargins frame = form->windowHandle()->frameMargins();
+  ASSERT_FALSE(frame.isNull()) << "the offscreen platform frames its windows";
+  EXPECT_EQ(form->frameGeometry().size(), QSize(505, 213));
+  EXPECT_EQ(form->size(), QSize(505 - frame.left() - frame.right(), 213 - frame.top() - frame.bottom()));
+}
+
+// A window larger than the screen cannot be seen, and its buffer would cost
+// gigabytes: the window stays within the screen's free area, and the notes
+// column within the window.
+TEST_F(FormTest, SizesTheScreenCannotHoldAreLimitedToIt) {
+  ShipFiles();
+  QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  for (int size : {40000, 1048576, 16777215, 2147483647}) {
+    TSettingsFile settings;
+    settings.windowHeight = size;
+    settings.notesColumnWidth = size;
+    folder_.Write("setup.ini", settings.Text());
+    auto form = Open();
+    EXPECT_TRUE(errors_.isEmpty()) << size;
+    EXPECT_EQ(form->OuterSize(), screen) << size;
+    EXPECT_EQ(form->size(), screen) << size;  // not yet framed
+    EXPECT_EQ(form->report->columnWidth(3), screen.width() - 205) << size;
+    EXPECT_EQ(form->report->horizontalHeader()->sectionSize(3), screen.width() - 205) << size;
+  }
+  TSettingsFile settings;
+  settings.windowHeight = -5;
+  settings.notesColumnWidth = -300;
+  folder_.Write("setup.ini", settings.Text());
+  auto form = Open();
+  EXPECT_EQ(form->OuterSize(), QSize(0, 0));
+  EXPECT_EQ(form->report->columnWidth(3), 0);
 }
 
 TEST_F(FormTest, AnAbsurdListKeepsItsRowsUpToTheYear9999) {

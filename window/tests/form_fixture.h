@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "daylist/date_text.h"
+#include "files/tests/test_folder.h"
+#include "window/Unit1.h"
+#include "window/error_box.h"
+
+namespace kalmora {
+
+inline const std::string kData = KALMORA_DATA_DIR;
+
+struct TSettingsFile {
+  int listDays = 367, windowHeight = 213, pastDays = 2, watchDays = 12, notesColumnWidth = 300,
+      autoCloseMs = 10000;
+  std::string birthday = "1.1.2000";
+
+  std::string Text() const {
+    return "a\n" + std::to_string(listDays) + "\nb\n" + std::to_string(windowHeight) + "\nc\n" +
+           std::to_string(pastDays) + "\nd\n" + std::to_string(watchDays) + "\ne\n" +
+           std::to_string(notesColumnWidth) + "\nf\n" + std::to_string(autoCloseMs) + "\ng\n" +
+           birthday + "\n";
+  }
+};
+
+// Each test runs in a fresh working folder, with the error box and the
+// editor replaced by recorders.
+class FormFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Root());
+    SetErrorBox([this](const QString& text) { errors_ << text; });
+    SetEditorLauncher([this](const QString& path) { launched_ << path; });
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(previousFolder_);
+    SetErrorBox(nullptr);
+    SetEditorLauncher(nullptr);
+  }
+
+  void ShipFiles(const std::string& notes = "") {
+    std::filesystem::copy_file(kData + "/svatky.ini", folder_.Path("svatky.ini"));
+    folder_.Write("poznamky.ini", notes + "-1\n");
+  }
+
+  std::unique_ptr<TForm1> Open(bool startSwitch = false) {
+    return std::make_unique<TForm1>(CzechConventions(), startSwitch);
+  }
+
+  static QString Cell(const TForm1& form, int row, int column) {
+    return form.report->model()->index(row, column).data().toString();
+  }
+
+  testing::TTestFolder folder_;
+  QStringList errors_;
+  QStringList launched_;
+
+ private:
+  std::filesystem::path previousFolder_;
+};
+
+}  // namespace kalmora
