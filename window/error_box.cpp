@@ -12,6 +12,7 @@ namespace {
 void ShowMessageBox(const QString& text) {
   QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text,
                   QMessageBox::Ok, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);  // a text from a file is never markup
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }

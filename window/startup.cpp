@@ -99,6 +99,7 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   bool startSwitch = IsStartSwitch(argc, argv);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalmora");
+  if (options.beforeWindow) options.beforeWindow();
 
   TForm1 form(ConventionsFromLocale(QLocale::system()), startSwitch);
   TFirstPaintQuitter quitter;

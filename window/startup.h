@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+
 namespace kalmora {
 
 struct TStartupOptions {
   // For benchmarks: quit as soon as the list has been painted once.
   bool quitAfterFirstPaint = false;
+  // For benchmarks: runs once the application exists, before the window.
+  std::function<void()> beforeWindow;
 };
 
 // Kalmora's start-up: names the application, creates the main window (which

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 #include <stdexcept>
 
 #include "daylist/errors.h"
@@ -59,6 +62,35 @@ TEST(RunGuarded, QuotesAtMostTheStartOfALongText) {
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0], QString::fromStdString("'" + exact + "' is not a valid date."));
   EXPECT_EQ(shown[1], "'" + QString(4095, u'x') + "…' is not a valid date.");
+}
+
+// Reads each message box that opens, then closes it.
+class TBoxReader : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+        texts << box->text();
+        plain << (box->textFormat() == Qt::PlainText);
+        titles << box->windowTitle();
+        QTimer::singleShot(0, box, &QMessageBox::accept);
+      }
+    return false;
+  }
+  QStringList texts, titles;
+  QList<bool> plain;
+};
+
+// A text from a file could look like markup; the box shows it as it stands.
+TEST(ShowError, TheRealBoxShowsTheTextAsPlainText) {
+  TBoxReader reader;
+  qApp->installEventFilter(&reader);
+  RunGuarded([] { throw TDateError("<b>1.1.</b>"); });
+  qApp->removeEventFilter(&reader);
+  EXPECT_EQ(reader.texts, QStringList{"'<b>1.1.</b>' is not a valid date."});
+  EXPECT_EQ(reader.plain, QList<bool>{true});
+  EXPECT_EQ(reader.titles, QStringList{"Kalmora"});
 }
 
 }  // namespace
