@@ -1,12 +1,18 @@
 #include "files/text_line_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "files/file_error.h"
@@ -63,12 +69,91 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// Gives the written file its name unless a file of that name exists: then
-// another start has just created it, complete, and that one stays.
+bool Exists(const std::string& name) {
+  struct stat status {};
+  return ::lstat(name.c_str(), &status) == 0;
+}
+
+// Gives the written unnamed file its name unless a file of that name exists:
+// then another start has just created it, complete, and that one stays.
 void LinkIntoPlace(const std::string& from, const std::string& to) {
   if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
       errno != EEXIST)
     ThrowSystemError(errno);
+}
+
+// Holds an exclusive lock on a folder while starts decide which of them
+// names the file; the lock is the kernel's, so it needs no file of its own
+// and works where the file system itself knows no locks (FUSE).
+class TFolderLock {
+ public:
+  explicit TFolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) ThrowSystemError(errno);
+    while (::flock(fd_, LOCK_EX) != 0)
+      if (errno != EINTR) break;  // no lock at all: rename without it
+  }
+  ~TFolderLock() { ::close(fd_); }
+  TFolderLock(const TFolderLock&) = delete;
+  TFolderLock& operator=(const TFolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Renames the written temporary file to its name unless a file of that name
+// exists. Where the file system cannot refuse to replace (FUSE, FAT, exFAT
+// through FUSE), the starts take turns under a lock on the folder. Says
+// whether the file was renamed.
+bool RenameIntoPlace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowSystemError(errno);
+  TFolderLock lock(FolderOf(to));
+  if (Exists(to)) return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowSystemError(errno);
+  return true;
+}
+
+std::string TempPrefix(const std::string& name) { return name + "."; }
+
+std::string TempName(const std::string& name, pid_t pid, int attempt) {
+  return TempPrefix(name) + std::to_string(pid) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// The process that made a temporary file "NAME.<pid>-<n>.tmp", if `entry`
+// is one.
+std::optional<pid_t> TempOwner(std::string_view entry, std::string_view prefix) {
+  if (entry.substr(0, prefix.size()) != prefix || !entry.ends_with(".tmp")) return std::nullopt;
+  std::string_view rest = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+  std::size_t dash = rest.find('-');
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) ||
+      !digits(rest.substr(dash + 1)))
+    return std::nullopt;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the temporary files of earlier starts that died before they could
+// name them (killed, or the machine went down).
+void TidyLeftTemporaries(const std::string& name) {
+  std::string folder = FolderOf(name);
+  std::size_t slash = name.rfind('/');
+  std::string prefix = TempPrefix(slash == std::string::npos ? name : name.substr(slash + 1));
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::optional<pid_t> owner = TempOwner(entry->d_name, prefix);
+    if (owner && *owner != ::getpid() && !Running(*owner))
+      ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
 }
 
 }  // namespace
@@ -89,8 +174,11 @@ std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& 
   try {
     return OpenRead(name);
   } catch (const TFileError& error) {
-    if (error.Code() == kFileNotFound) return std::nullopt;
-    throw;
+    if (error.Code() != kFileNotFound) throw;
+    // A symbolic link to nothing: the name is taken, and creating a file
+    // through it would put it elsewhere.
+    if (Exists(name)) throw TFileError(kInvalidFilename);
+    return std::nullopt;
   }
 }
 
@@ -99,12 +187,14 @@ TTextLineFile TTextLineFile::Create(const std::string& name) {
   // program dies before the file is complete.
   int fd = ::open(FolderOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0) return TTextLineFile(fd, name, true, "");
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowSystemError(errno);
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+    ThrowSystemError(errno);
 
-  // A file system without unnamed files: a named temporary file instead.
+  // A file system without unnamed files: a named temporary file instead,
+  // which a start killed half-way leaves behind for a later one to remove.
+  TidyLeftTemporaries(name);
   for (int attempt = 0;; ++attempt) {
-    std::string tempName = name + "." + std::to_string(::getpid()) + "-" +
-                           std::to_string(attempt) + ".tmp";
+    std::string tempName = TempName(name, ::getpid(), attempt);
     fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return TTextLineFile(fd, name, true, tempName);
     if (errno != EEXIST || attempt == 100) ThrowSystemError(errno);
@@ -242,7 +332,11 @@ void TTextLineFile::Close() {
 void TTextLineFile::CommitWritten() {
   WriteAll(fd_, pending_);
   if (::fsync(fd_) != 0) ThrowSystemError(errno);
-  LinkIntoPlace(tempName_.empty() ? "/proc/self/fd/" + std::to_string(fd_) : tempName_, name_);
+  if (tempName_.empty()) {
+    LinkIntoPlace("/proc/self/fd/" + std::to_string(fd_), name_);
+  } else if (RenameIntoPlace(tempName_, name_)) {
+    tempName_.clear();  // it is the file now
+  }
 }
 
 std::optional<std::int32_t> ParseNumberToken(std::string_view token) {

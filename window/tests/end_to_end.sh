@@ -42,7 +42,7 @@ if ! kill -0 "$runner" 2>/dev/null; then
   echo "FAIL: without -start the window closed"
   exit 1
 fi
-pid=$(pgrep -f -n "^$kalmora\$" || true)
+pid=$(pgrep -P "$runner" -f "^$kalmora\$" || true)
 [ -n "$pid" ] && kill "$pid"
 wait "$runner" || true
 echo "PASS"
