@@ -175,10 +175,14 @@ std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& 
     return OpenRead(name);
   } catch (const TFileError& error) {
     if (error.Code() != kFileNotFound) throw;
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0) return std::nullopt;
     // A symbolic link to nothing: the name is taken, and creating a file
     // through it would put it elsewhere.
-    if (Exists(name)) throw TFileError(kInvalidFilename);
-    return std::nullopt;
+    if (S_ISLNK(status.st_mode) && ::stat(name.c_str(), &status) != 0)
+      throw TFileError(kInvalidFilename);
+    // Another start has just created it.
+    return OpenRead(name);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include "daylist/errors.h"
@@ -125,6 +126,25 @@ TEST(LoadSettings, RefusesAFolderOfThatNameWithoutTouchingIt) {
                 [&] { LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings); }),
             "File access denied");
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path("setup.ini")));
+}
+
+// A link to nothing: creating the file would put it wherever the link
+// points, and taking the defaults silently would hide why nothing sticks.
+TEST(LoadSettings, ADanglingLinkOfThatNameIsAnInvalidFilename) {
+  TTestFolder folder, elsewhere;
+  for (std::string target : {elsewhere.Path("setup.ini"), std::string("missing/setup.ini")}) {
+    std::filesystem::remove(folder.Path("setup.ini"));
+    std::filesystem::create_symlink(target, folder.Path("setup.ini"));
+    TSettings settings = Scrambled();
+    EXPECT_EQ(ErrorOf<TFileError>([&] {
+                LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings);
+              }),
+              "Invalid filename")
+        << target;
+    EXPECT_EQ(Values(settings), Values(Scrambled())) << target;
+    EXPECT_EQ(folder.Listing(), "setup.ini") << target;
+    EXPECT_EQ(elsewhere.Listing(), "") << target;
+  }
 }
 
 TEST(LoadSettings, NeverEmptiesAnUnreadableFile) {

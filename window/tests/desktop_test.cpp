@@ -284,7 +284,7 @@ TEST_F(DesktopTest, ShiftF10OpensTheMenuAtTheCurrentRowAsTheMenuKeyDoes) {
   EXPECT_TRUE(row.contains(form->report->viewport()->mapFromGlobal(shiftF10)));
 
   // The Menu key, as the desktop's platform hands it to the window.
-  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
   QApplication::sendEvent(form->windowHandle(), &menuKey);
   ASSERT_TRUE(form->PopupMenu1->isVisible());
   EXPECT_EQ(form->PopupMenu1->pos(), shiftF10);

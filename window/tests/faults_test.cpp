@@ -6,97 +6,151 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <chrono>
+#include <cstdio>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "files/tests/default_settings.h"
 #include "files/tests/test_folder.h"
+#include "window/tests/probe.h"
 
 namespace kalmora {
 namespace {
 
+using testing::Finish;
+using testing::StartProbe;
+using testing::TProbe;
 using testing::TTestFolder;
 
 const std::string kData = KALMORA_DATA_DIR;
 const std::string& kDefaultSettings = testing::kDefaultSettingsFile;
 
-struct TProbe {
-  pid_t pid;
-  int output;
-};
-
-// Starts the probe program in `folder`; its standard output comes back
-// through a pipe.
-TProbe StartProbe(const std::string& folder) {
-  int pipeFds[2];
-  EXPECT_EQ(::pipe(pipeFds), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDERR_FILENO);
-    ::close(pipeFds[0]);
-    if (::chdir(folder.c_str()) == 0) ::execl(KALMORA_START_PROBE, KALMORA_START_PROBE, nullptr);
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  return {pid, pipeFds[0]};
-}
-
-// Waits for the probe; gives its output, or "exit N" when it failed.
-std::string Finish(const TProbe& probe) {
-  std::string output;
-  char buffer[256];
-  ssize_t got;
-  while ((got = ::read(probe.output, buffer, sizeof buffer)) > 0) output.append(buffer, got);
-  ::close(probe.output);
-  int status = 0;
-  ::waitpid(probe.pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  return output;
-}
-
+// Written, not copied: some FUSE file systems know no way to copy a file.
 void ShipFiles(const TTestFolder& folder) {
-  std::filesystem::copy_file(kData + "/svatky.ini", folder.Path("svatky.ini"));
+  std::ifstream nameDays(kData + "/svatky.ini", std::ios::binary);
+  folder.Write("svatky.ini", std::string(std::istreambuf_iterator<char>(nameDays), {}));
   folder.Write("poznamky.ini", "-1\n");
 }
 
-TEST(Faults, StartsAtOnceLeaveOneCompleteSettingsFile) {
+// Runs a command; gives its exit status and what it printed.
+std::pair<int, std::string> RunCommand(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return {-1, "popen failed"};
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// The working folder on each kind of file system that users keep it on:
+// the temporary folder as it is (ext4 on the test machines), tmpfs, FAT and
+// exFAT images as a USB stick or a disk shared with Windows holds them, and
+// a FUSE file system. The images go through FUSE, so no kernel module is
+// needed; without root the tests say why and are skipped.
+class FileSystems : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    std::string kind = GetParam();
+    if (kind != "folder") {
+      auto [status, output] = RunCommand(std::string(KALMORA_MOUNT_FS) + " mount " + kind + " " +
+                                  folder_.Root());
+      if (status == 77) GTEST_SKIP() << "cannot mount " << kind << " here: " << output;
+      ASSERT_EQ(status, 0) << output;
+      mounted_ = true;
+    }
+    ShipFiles(folder_);
+  }
+
+  void TearDown() override {
+    if (mounted_)
+      RunCommand(std::string(KALMORA_MOUNT_FS) + " umount " + GetParam() + " " + folder_.Root());
+  }
+
+  // The names in the folder that are not the three files.
+  std::vector<std::string> Others() const {
+    std::vector<std::string> others;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Root())) {
+      std::string name = entry.path().filename().string();
+      if (name != "setup.ini" && name != "svatky.ini" && name != "poznamky.ini")
+        others.push_back(name);
+    }
+    return others;
+  }
+
+  TTestFolder folder_;
+  bool mounted_ = false;
+};
+
+TEST_P(FileSystems, TheFirstStartCreatesACompleteSettingsFile) {
+  EXPECT_EQ(Finish(StartProbe(folder_.Root())), "367 rows\n");
+  EXPECT_EQ(folder_.Read("setup.ini"), kDefaultSettings);
+  EXPECT_EQ(folder_.Listing(), "poznamky.ini setup.ini svatky.ini");
+  // And the next start reads it back.
+  EXPECT_EQ(Finish(StartProbe(folder_.Root())), "367 rows\n");
+  EXPECT_EQ(folder_.Read("setup.ini"), kDefaultSettings);
+}
+
+TEST_P(FileSystems, StartsAtOnceLeaveOneCompleteSettingsFile) {
   for (int starts : {2, 10}) {
-    TTestFolder folder;
-    ShipFiles(folder);
+    std::filesystem::remove(folder_.Path("setup.ini"));
     std::vector<TProbe> probes;
-    for (int i = 0; i < starts; ++i) probes.push_back(StartProbe(folder.Root()));
+    for (int i = 0; i < starts; ++i) probes.push_back(StartProbe(folder_.Root()));
     for (const auto& probe : probes) EXPECT_EQ(Finish(probe), "367 rows\n") << starts;
-    EXPECT_EQ(folder.Read("setup.ini"), kDefaultSettings) << starts;
-    EXPECT_EQ(folder.Listing(), "poznamky.ini setup.ini svatky.ini") << starts;
+    EXPECT_EQ(folder_.Read("setup.ini"), kDefaultSettings) << starts;
+    EXPECT_EQ(folder_.Listing(), "poznamky.ini setup.ini svatky.ini") << starts;
   }
 }
 
-TEST(Faults, AStartKilledWhileCreatingSettingsLeavesNoHalfFile) {
-  TTestFolder folder;
-  ShipFiles(folder);
+// A temporary settings file that a killed start left: "setup.ini.<pid>-<n>.tmp".
+bool IsLeftTemporary(const std::string& name) {
+  static const std::regex pattern(R"(setup\.ini\.[0-9]+-[0-9]+\.tmp)");
+  return std::regex_match(name, pattern);
+}
+
+TEST_P(FileSystems, KilledStartsLeaveNoHalfFileAndNoLastingTemporary) {
+  // The kills fall anywhere in a start, which takes longer on FUSE.
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(Finish(StartProbe(folder_.Root())), "367 rows\n");
+  auto startTime = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - begin);
   std::mt19937 random(1222);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 60000);
-  int absent = 0, complete = 0;
+  std::uniform_int_distribution<long> delayMicroseconds(0, startTime.count() * 6 / 5);
+  int absent = 0, complete = 0, leftTemporaries = 0;
   for (int run = 0; run < 100; ++run) {
-    std::filesystem::remove(folder.Path("setup.ini"));
-    TProbe probe = StartProbe(folder.Root());
+    std::filesystem::remove(folder_.Path("setup.ini"));
+    TProbe probe = StartProbe(folder_.Root());
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
     ::kill(probe.pid, SIGKILL);
     Finish(probe);
-    bool created = std::filesystem::exists(folder.Path("setup.ini"));
+    bool created = std::filesystem::exists(folder_.Path("setup.ini"));
     if (created) {
-      ASSERT_EQ(folder.Read("setup.ini"), kDefaultSettings) << "run " << run;
+      ASSERT_EQ(folder_.Read("setup.ini"), kDefaultSettings) << "run " << run;
     }
     ++(created ? complete : absent);
-    ASSERT_EQ(folder.Listing(),
-              created ? "poznamky.ini setup.ini svatky.ini" : "poznamky.ini svatky.ini")
-        << "run " << run;
+    // A killed start may leave its temporary file; the next start removes
+    // it, so there is never more than that start's and the one before.
+    std::vector<std::string> others = Others();
+    for (const auto& name : others) ASSERT_TRUE(IsLeftTemporary(name)) << name;
+    ASSERT_LE(others.size(), 2u) << "run " << run;
+    if (!others.empty()) ++leftTemporaries;
   }
-  std::printf("killed starts: %d left no settings file, %d a complete one\n", absent, complete);
+  std::filesystem::remove(folder_.Path("setup.ini"));
+  ASSERT_EQ(Finish(StartProbe(folder_.Root())), "367 rows\n");
+  EXPECT_EQ(folder_.Listing(), "poznamky.ini setup.ini svatky.ini");
+  std::printf("%s: 100 killed starts: %d left no settings file, %d a complete one; %d left a "
+              "temporary file that the next start removed (a start takes %ld ms)\n",
+              GetParam(), absent, complete, leftTemporaries,
+              static_cast<long>(startTime.count() / 1000));
 }
+
+INSTANTIATE_TEST_SUITE_P(, FileSystems,
+                         ::testing::Values("folder", "tmpfs", "vfat", "exfat", "bindfs"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace kalmora
