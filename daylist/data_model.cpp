@@ -1,49 +1,93 @@
 #include "daylist/data_model.h"
 
+#include <algorithm>
+#include <limits>
+#include <new>
 #include <utility>
 
 namespace kalmora {
 namespace {
 
-// The slots a note field selects: 0 selects all of them, a number outside
-// the range selects none.
-struct TSlotRange {
-  int first, last;
-};
+// Texts are kept in blocks of this size, so that a million short texts cost
+// a million short copies and no reallocation doubles the memory on the way;
+// a longer text gets a block of its own.
+constexpr std::size_t kTextBlock = 1 << 20;
 
-TSlotRange Matching(std::uint16_t value, int count) {
-  if (value == 0) return {1, count};
-  if (value > count) return {1, 0};
-  return {value, value};
-}
-
-void JoinInto(std::string& joined, const std::string& text) {
-  if (joined.empty()) {
-    joined = text;
-  } else {
-    joined += " | ";
-    joined += text;
-  }
-}
+int SlotIndex(int month, int day) { return (month - 1) * 31 + (day - 1); }
 
 }  // namespace
 
-void TNoteList::Append(tpoznamka note) {
-  TSlotRange months = Matching(note.month, 12);
-  TSlotRange days = Matching(note.day, 31);
-  for (int month = months.first; month <= months.last; ++month)
-    for (int day = days.first; day <= days.last; ++day)
-      JoinInto(joined_[(month - 1) * 31 + (day - 1)], note.text);
-  if (months.first <= months.last && days.first <= days.last && !note.text.empty())
-    anyTexts_ = true;
-  items_.push_back(std::move(note));
+TNoteList::TIndex* TNoteList::IndexFor(std::uint16_t month, std::uint16_t day) {
+  if (month > 12 || day > 31) return nullptr;  // a date no month has: never shown
+  if (month == 0 && day == 0) return &onEveryDay_;
+  if (month == 0) return &onDayOfEveryMonth_[day - 1];
+  if (day == 0) return &onEveryDayOfMonth_[month - 1];
+  return &onDate_[SlotIndex(month, day)];
+}
+
+std::string_view TNoteList::StoreText(std::string_view text, std::uint32_t& block,
+                                      std::uint32_t& offset) {
+  bool ownBlock = text.size() > kTextBlock / 4;
+  if (ownBlock || blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(ownBlock ? text.size() : kTextBlock);
+  }
+  std::string& current = blocks_.back();
+  block = static_cast<std::uint32_t>(blocks_.size() - 1);
+  offset = static_cast<std::uint32_t>(current.size());
+  current.append(text);  // within the reserved capacity: nothing moves
+  return std::string_view(current).substr(offset, text.size());
+}
+
+void TNoteList::Append(const tpoznamka& note) {
+  if (stored_.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  TStoredNote stored{0, 0, note.text.size(), note.day, note.month};
+  StoreText(note.text, stored.block, stored.offset);
+  if (TIndex* index = IndexFor(note.month, note.day)) {
+    index->positions.push_back(static_cast<std::uint32_t>(stored_.size()));
+    if (!note.text.empty()) index->anyTexts = anyTexts_ = true;
+  }
+  stored_.push_back(stored);
+}
+
+TNoteView TNoteList::Item(std::size_t index) const {
+  const TStoredNote& stored = stored_[index];
+  return {stored.day, stored.month,
+          std::string_view(blocks_[stored.block]).substr(stored.offset, stored.length)};
+}
+
+bool TNoteList::AnyTextsOn(int month, int day) const {
+  return onDate_[SlotIndex(month, day)].anyTexts || onDayOfEveryMonth_[day - 1].anyTexts ||
+         onEveryDayOfMonth_[month - 1].anyTexts || onEveryDay_.anyTexts;
+}
+
+std::string TNoteList::Joined(int month, int day, std::size_t limit) const {
+  // The four indexes of the date, merged by file position.
+  const std::vector<std::uint32_t>* indexes[] = {
+      &onDate_[SlotIndex(month, day)].positions, &onDayOfEveryMonth_[day - 1].positions,
+      &onEveryDayOfMonth_[month - 1].positions, &onEveryDay_.positions};
+  std::size_t next[4] = {0, 0, 0, 0};
+  std::string joined;
+  while (joined.size() < limit) {
+    int earliest = -1;
+    for (int i = 0; i < 4; ++i)
+      if (next[i] < indexes[i]->size() &&
+          (earliest < 0 || (*indexes[i])[next[i]] < (*indexes[earliest])[next[earliest]]))
+        earliest = i;
+    if (earliest < 0) break;
+    std::string_view text = Item((*indexes[earliest])[next[earliest]++]).text;
+    if (!joined.empty()) joined += " | ";
+    joined.append(text.substr(0, limit - std::min(limit, joined.size())));
+  }
+  if (joined.size() > limit) joined.resize(limit);
+  return joined;
 }
 
 const std::string& NameDayFor(TMoment date, const TNameDayTable& nameDays) {
   return NameDayFor(SplitDate(date), nameDays);
 }
 
-const std::string& NotesFor(TMoment date, const TNoteList& notes) {
+std::string NotesFor(TMoment date, const TNoteList& notes) {
   return NotesFor(SplitDate(date), notes);
 }
 
@@ -51,8 +95,16 @@ const std::string& NameDayFor(const TCalendarDate& date, const TNameDayTable& na
   return nameDays.Slot(date.month, date.day);
 }
 
-const std::string& NotesFor(const TCalendarDate& date, const TNoteList& notes) {
-  return notes.JoinedTexts(date.month, date.day);
+std::string NotesFor(const TCalendarDate& date, const TNoteList& notes) {
+  return notes.Joined(date.month, date.day);
+}
+
+std::string NotesFor(const TCalendarDate& date, const TNoteList& notes, std::size_t limit) {
+  return notes.Joined(date.month, date.day, limit);
+}
+
+bool AnyNotesOn(const TCalendarDate& date, const TNoteList& notes) {
+  return notes.AnyTextsOn(date.month, date.day);
 }
 
 TSettings& Settings() {

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "daylist/moment.h"
@@ -39,27 +41,67 @@ struct tpoznamka {
   std::string text;
 };
 
-// The notes in file order. Appending a note also joins its text into every
-// (month, day) slot it matches, so a row's notes cost one look-up.
+// A note as the list keeps it; the text stays owned by the list.
+struct TNoteView {
+  std::uint16_t day = 0;
+  std::uint16_t month = 0;
+  std::string_view text;
+};
+
+// The notes in file order. Each note is kept once, however many dates it
+// matches: its text in a block of texts, its position in the one of four
+// indexes that its kind of date belongs to (a date, a day of every month,
+// every day of a month, every day). A date's notes are those of its four
+// indexes, merged in file order.
 class TNoteList {
  public:
-  void Append(tpoznamka note);
-  const std::vector<tpoznamka>& Items() const { return items_; }
-  const std::string& JoinedTexts(int month, int day) const {
-    return joined_[(month - 1) * 31 + (day - 1)];
-  }
+  void Append(const tpoznamka& note);
+  std::size_t Count() const { return stored_.size(); }
+  TNoteView Item(std::size_t index) const;
+  // Whether any note that can show at all has a text.
   bool AnyTexts() const { return anyTexts_; }
+  // Whether the notes of (month, day) join to a text that is not empty.
+  bool AnyTextsOn(int month, int day) const;
+  // The texts of the notes of (month, day) in file order, joined with
+  // " | ", the first text that is not empty starting it. At most the first
+  // `limit` bytes of that are made.
+  std::string Joined(int month, int day, std::size_t limit = std::string::npos) const;
 
  private:
-  std::vector<tpoznamka> items_;
-  std::array<std::string, TNameDayTable::kSlots> joined_;
+  struct TStoredNote {
+    std::uint32_t block;
+    std::uint32_t offset;
+    std::size_t length;
+    std::uint16_t day;
+    std::uint16_t month;
+  };
+  // File positions of the notes of one kind of date, ascending, and whether
+  // any of them has a text.
+  struct TIndex {
+    std::vector<std::uint32_t> positions;
+    bool anyTexts = false;
+  };
+
+  TIndex* IndexFor(std::uint16_t month, std::uint16_t day);
+  std::string_view StoreText(std::string_view text, std::uint32_t& block, std::uint32_t& offset);
+
+  std::deque<TStoredNote> stored_;
+  std::vector<std::string> blocks_;
+  std::array<TIndex, TNameDayTable::kSlots> onDate_;
+  std::array<TIndex, 31> onDayOfEveryMonth_;
+  std::array<TIndex, 12> onEveryDayOfMonth_;
+  TIndex onEveryDay_;
   bool anyTexts_ = false;
 };
 
 const std::string& NameDayFor(TMoment date, const TNameDayTable& nameDays);
-const std::string& NotesFor(TMoment date, const TNoteList& notes);
+// The notes of a date joined whole; a file can make that any length.
+std::string NotesFor(TMoment date, const TNoteList& notes);
 const std::string& NameDayFor(const TCalendarDate& date, const TNameDayTable& nameDays);
-const std::string& NotesFor(const TCalendarDate& date, const TNoteList& notes);
+std::string NotesFor(const TCalendarDate& date, const TNoteList& notes);
+// At most the first `limit` bytes of the joined notes, made without the rest.
+std::string NotesFor(const TCalendarDate& date, const TNoteList& notes, std::size_t limit);
+bool AnyNotesOn(const TCalendarDate& date, const TNoteList& notes);
 
 // The process-wide structures that the loaders fill and the window shows.
 TSettings& Settings();

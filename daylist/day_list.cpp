@@ -63,7 +63,7 @@ bool AnyWatchedNotes(const TSettings& settings, TMoment today, const TNoteList& 
   std::int64_t end = range.first + BuildableRowCount(range, today);
   end = std::min(end, WatchLimit(settings));
   for (std::int64_t offset = range.first; offset < end; ++offset)
-    if (!NotesFor(DateAtOffset(offset, today), notes).empty()) return true;
+    if (AnyNotesOn(SplitDate(DateAtOffset(offset, today)), notes)) return true;
   return false;
 }
 

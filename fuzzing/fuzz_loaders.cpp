@@ -46,8 +46,8 @@ bool IsScreenText(const std::string& text) {
     FUZZ_CHECK(error.Code() == kInvalidNumericInput);
   }
   // Every note takes at least its month and day digits and a line end.
-  FUZZ_CHECK(notes.Items().size() * 3 <= size + 1);
-  for (const auto& note : notes.Items()) FUZZ_CHECK(IsScreenText(note.text));
+  FUZZ_CHECK(notes.Count() * 3 <= size + 1);
+  for (std::size_t i = 0; i < notes.Count(); ++i) FUZZ_CHECK(IsScreenText(notes.Item(i).text));
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ QVariant TDayListModel::Text(TMoment date, int column) const {
     case kNameDayColumn:
       return CellText(NameDayFor(split, nameDays_));
     case kNotesColumn:
-      return CellText(NotesFor(split, notes_));
+      // One byte more than a cell shows, to cut it between characters.
+      return CellText(NotesFor(split, notes_, kLongestShownText + 1));
     default:
       return {};
   }

@@ -30,7 +30,7 @@ TEST(NotesFor, MatchesDaysMonthsAndWildcards) {
   EXPECT_EQ(On(notes, 2024, 2, 29), "always | leap");
   EXPECT_EQ(On(notes, 2024, 4, 30), "always");
   EXPECT_EQ(On(notes, 2026, 1, 5), "always");
-  EXPECT_EQ(notes.Items().size(), 7u);  // notes that never show are kept
+  EXPECT_EQ(notes.Count(), 7u);  // notes that never show are kept
 }
 
 TEST(NotesFor, JoinsInFileOrderKeepingEmptyTextRules) {

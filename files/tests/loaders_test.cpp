@@ -248,8 +248,11 @@ TEST(LoadNameDays, ReadsUtf8AndWindows1250Lines) {
 
 std::string NotesOf(const TNoteList& notes) {
   std::string text;
-  for (const auto& note : notes.Items())
-    text += std::to_string(note.month) + "/" + std::to_string(note.day) + ":" + note.text + ";";
+  for (std::size_t i = 0; i < notes.Count(); ++i) {
+    TNoteView note = notes.Item(i);
+    text += std::to_string(note.month) + "/" + std::to_string(note.day) + ":" +
+            std::string(note.text) + ";";
+  }
   return text;
 }
 
@@ -347,7 +350,7 @@ TEST(Loaders, ReadAHugeLineAndAMillionNotes) {
   }
   TNoteList notes;
   LoadNotes(folder.Path("poznamky.ini"), notes);
-  ASSERT_EQ(notes.Items().size(), 1000000u);
+  ASSERT_EQ(notes.Count(), 1000000u);
   EXPECT_EQ(NotesFor(MakeDate(2026, 1, 1), notes).substr(0, 30), "poznámka 0 | poznámka 372 | ");
 }
 

@@ -30,8 +30,9 @@ TEST(ShippedNameDays, GiveATextForEveryDateOfALeapYear) {
 TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
   TNoteList notes;
   LoadNotes(kData + "/poznamky.ini", notes);
-  ASSERT_EQ(notes.Items().size(), 2u);
-  for (const auto& note : notes.Items()) {
+  ASSERT_EQ(notes.Count(), 2u);
+  for (std::size_t i = 0; i < notes.Count(); ++i) {
+    TNoteView note = notes.Item(i);
     EXPECT_NE(note.day, 0) << note.text;
     EXPECT_NE(note.month, 0) << note.text;
   }
