@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace kalmora {
@@ -75,6 +76,12 @@ class TCp1250Converter {
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Plain ASCII, eight bytes at a time.
+    std::uint64_t eight;
+    while (i + 8 <= bytes.size() &&
+           (std::memcpy(&eight, bytes.data() + i, 8), (eight & 0x8080808080808080ull) == 0))
+      i += 8;
+    if (i == bytes.size()) break;
     std::size_t length = SequenceLength(bytes, i);
     if (length == 0) return false;
     i += length;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 
 #include "files/encoding.h"
 #include "files/text_line_file.h"
@@ -56,6 +57,22 @@ void ReadSettings(TTextLineFile& file, const TDateConventions& conventions, TMom
 
 std::uint16_t Low16Bits(std::int32_t value) { return static_cast<std::uint16_t>(value); }
 
+void ReadNotes(const std::string& name, TNoteList& notes) {
+  TTextLineFile file = TTextLineFile::OpenRead(name);
+  // Without its closing negative number the file ends the list; a note cut
+  // off before its text line is dropped.
+  std::optional<std::int32_t> month = file.ReadNumberLineOrEnd();
+  while (month && *month >= 0) {
+    std::optional<std::int32_t> day = file.ReadNumberLineOrEnd();
+    if (!day) break;
+    std::optional<std::string> text = file.ReadTextLineOrEnd();
+    if (!text) break;
+    notes.Append({Low16Bits(*day), Low16Bits(*month), ToUtf8(std::move(*text))});
+    month = file.ReadNumberLineOrEnd();
+  }
+  file.Close();
+}
+
 }  // namespace
 
 void LoadSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
@@ -76,19 +93,12 @@ void LoadNameDays(const std::string& name, TNameDayTable& table) {
 
 void LoadNotes(const std::string& name, TNoteList& notes) {
   notes = TNoteList{};
-  TTextLineFile file = TTextLineFile::OpenRead(name);
-  // Without its closing negative number the file ends the list; a note cut
-  // off before its text line is dropped.
-  std::optional<std::int32_t> month = file.ReadNumberLineOrEnd();
-  while (month && *month >= 0) {
-    std::optional<std::int32_t> day = file.ReadNumberLineOrEnd();
-    if (!day) break;
-    std::optional<std::string> text = file.ReadTextLineOrEnd();
-    if (!text) break;
-    notes.Append({Low16Bits(*day), Low16Bits(*month), ToUtf8(std::move(*text))});
-    month = file.ReadNumberLineOrEnd();
+  try {
+    ReadNotes(name, notes);
+  } catch (const std::bad_alloc&) {
+    notes = TNoteList{};  // what was read would leave the window no memory to run on
+    throw;
   }
-  file.Close();
 }
 
 }  // namespace kalmora

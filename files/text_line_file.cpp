@@ -82,35 +82,27 @@ void LinkIntoPlace(const std::string& from, const std::string& to) {
     ThrowSystemError(errno);
 }
 
-// Holds an exclusive lock on a folder while starts decide which of them
-// names the file; the lock is the kernel's, so it needs no file of its own
-// and works where the file system itself knows no locks (FUSE).
-class TFolderLock {
- public:
-  explicit TFolderLock(const std::string& folder)
-      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) ThrowSystemError(errno);
-    while (::flock(fd_, LOCK_EX) != 0)
-      if (errno != EINTR) break;  // no lock at all: rename without it
-  }
-  ~TFolderLock() { ::close(fd_); }
-  TFolderLock(const TFolderLock&) = delete;
-  TFolderLock& operator=(const TFolderLock&) = delete;
-
- private:
-  int fd_;
-};
+// Locks a folder and gives the descriptor that holds the lock, or -1 where
+// no lock is to be had. The lock is the kernel's, so it
+// needs no file of its own and works where the file system itself knows no
+// locks (FUSE); without one, starts go on unlocked.
+int LockFolder(const std::string& folder, int operation) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (::flock(fd, operation) != 0)
+    if (errno != EINTR) break;
+  return fd;
+}
 
 // Renames the written temporary file to its name unless a file of that name
-// exists. Where the file system cannot refuse to replace (FUSE, FAT, exFAT
-// through FUSE), the starts take turns under a lock on the folder. Says
-// whether the file was renamed.
+// exists; the caller holds the folder's lock, so that where the file system
+// cannot refuse to replace (FUSE, FAT, exFAT through FUSE) the check and the
+// rename are one step. Says whether the file was renamed.
 bool RenameIntoPlace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return true;
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowSystemError(errno);
-  TFolderLock lock(FolderOf(to));
   if (Exists(to)) return false;
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowSystemError(errno);
   return true;
@@ -170,13 +162,34 @@ TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
   return file;
 }
 
+// Starts read the file one at a time, and not while one creates it: they
+// hold a lock on its folder, which a start creating the file in a named
+// temporary file holds from its first byte to the rename. FAT through FUSE
+// has been seen to give one of several processes reading a file at once
+// zeros in place of its bytes.
 std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& name) {
+  int lock = LockFolder(FolderOf(name), LOCK_EX);
+  try {
+    TTextLineFile file = OpenReadOrRefuseLink(name);
+    file.folderLock_ = std::exchange(lock, -1);
+    return file;
+  } catch (const TFileError& error) {
+    if (lock >= 0) ::close(lock);
+    if (error.Code() == kFileNotFound) return std::nullopt;
+    throw;
+  } catch (...) {
+    if (lock >= 0) ::close(lock);
+    throw;
+  }
+}
+
+TTextLineFile TTextLineFile::OpenReadOrRefuseLink(const std::string& name) {
   try {
     return OpenRead(name);
   } catch (const TFileError& error) {
     if (error.Code() != kFileNotFound) throw;
     struct stat status {};
-    if (::lstat(name.c_str(), &status) != 0) return std::nullopt;
+    if (::lstat(name.c_str(), &status) != 0) throw;
     // A symbolic link to nothing: the name is taken, and creating a file
     // through it would put it elsewhere.
     if (S_ISLNK(status.st_mode) && ::stat(name.c_str(), &status) != 0)
@@ -196,12 +209,23 @@ TTextLineFile TTextLineFile::Create(const std::string& name) {
 
   // A file system without unnamed files: a named temporary file instead,
   // which a start killed half-way leaves behind for a later one to remove.
+  // One start at a time writes one, holding the folder's lock until the
+  // file has its name.
+  int lock = LockFolder(FolderOf(name), LOCK_EX);
   TidyLeftTemporaries(name);
   for (int attempt = 0;; ++attempt) {
     std::string tempName = TempName(name, ::getpid(), attempt);
     fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return TTextLineFile(fd, name, true, tempName);
-    if (errno != EEXIST || attempt == 100) ThrowSystemError(errno);
+    if (fd >= 0) {
+      TTextLineFile file(fd, name, true, tempName);
+      file.folderLock_ = lock;
+      return file;
+    }
+    if (errno != EEXIST || attempt == 100) {
+      int error = errno;
+      if (lock >= 0) ::close(lock);
+      ThrowSystemError(error);
+    }
   }
 }
 
@@ -219,6 +243,7 @@ TTextLineFile& TTextLineFile::operator=(TTextLineFile&& other) noexcept {
     end_ = other.end_;
     physicalEnd_ = other.physicalEnd_;
     pending_ = std::move(other.pending_);
+    folderLock_ = std::exchange(other.folderLock_, -1);
   }
   return *this;
 }
@@ -230,6 +255,8 @@ void TTextLineFile::ReleaseQuietly() noexcept {
   fd_ = -1;
   if (!tempName_.empty()) ::unlink(tempName_.c_str());
   tempName_.clear();
+  if (folderLock_ >= 0) ::close(folderLock_);
+  folderLock_ = -1;
 }
 
 bool TTextLineFile::Available(std::size_t count) {
@@ -296,15 +323,19 @@ std::optional<std::string> TTextLineFile::ReadTextLineOrEnd() {
 std::string TTextLineFile::ReadTextLine() { return ReadTextLineOrEnd().value_or(""); }
 
 std::optional<std::int32_t> TTextLineFile::ReadNumberLineOrEnd() {
-  int c;
-  while ((c = Peek()) >= 0 && c <= ' ') ++pos_;
-  if (c < 0) return std::nullopt;
-  std::string token;
-  while (token.size() < 32 && (c = Peek()) > ' ') {
-    token += static_cast<char>(c);
-    ++pos_;
+  // Blanks, control characters and line ends before the number, across any
+  // number of lines; a closing Ctrl-Z is one of them.
+  for (;;) {
+    while (pos_ < end_ && static_cast<unsigned char>(buffer_[pos_]) <= ' ') ++pos_;
+    if (pos_ < end_) break;
+    if (!Available(1)) return std::nullopt;
   }
-  std::optional<std::int32_t> number = ParseNumberToken(token);
+  char token[32];
+  std::size_t length = 0;
+  while (length < sizeof token && Available(1) &&
+         static_cast<unsigned char>(buffer_[pos_]) > ' ')
+    token[length++] = buffer_[pos_++];
+  std::optional<std::int32_t> number = ParseNumberToken(std::string_view(token, length));
   if (!number) throw TFileError(kInvalidNumericInput);
   SkipLine();
   return number;
@@ -338,12 +369,24 @@ void TTextLineFile::CommitWritten() {
   if (::fsync(fd_) != 0) ThrowSystemError(errno);
   if (tempName_.empty()) {
     LinkIntoPlace("/proc/self/fd/" + std::to_string(fd_), name_);
-  } else if (RenameIntoPlace(tempName_, name_)) {
-    tempName_.clear();  // it is the file now
+    return;
   }
+  // Closed before it gets its name, so that a file system that writes on
+  // close has written it all.
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) ThrowSystemError(errno);
+  if (RenameIntoPlace(tempName_, name_)) tempName_.clear();  // it is the file now
 }
 
 std::optional<std::int32_t> ParseNumberToken(std::string_view token) {
+  // The common case first: a few decimal digits, which cannot overflow.
+  if (!token.empty() && token.size() <= 9) {
+    std::int32_t value = 0;
+    std::size_t digits = 0;
+    while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9')
+      value = value * 10 + (token[digits++] - '0');
+    if (digits == token.size()) return value;
+  }
   std::size_t i = 0;
   bool negative = false;
   if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';

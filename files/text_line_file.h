@@ -50,6 +50,7 @@ class TTextLineFile {
 
  private:
   TTextLineFile(int fd, std::string name, bool writing, std::string tempName);
+  static TTextLineFile OpenReadOrRefuseLink(const std::string& name);
 
   int Peek();
   bool Available(std::size_t count);
@@ -66,6 +67,7 @@ class TTextLineFile {
   std::size_t end_ = 0;
   bool physicalEnd_ = false;
   std::string pending_;  // written lines not yet handed to the system
+  int folderLock_ = -1;  // the descriptor of a lock on the file's folder, if held
 };
 
 // Converts a number token: an optional sign, then decimal digits or a

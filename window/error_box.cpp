@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <new>
 
 #include "daylist/errors.h"
 #include "window/text_limits.h"
@@ -48,6 +49,9 @@ void RunGuarded(const std::function<void()>& handler) {
     handler();
   } catch (const TDateError& error) {
     ShowError(BoxMessage(error));
+  } catch (const std::bad_alloc&) {
+    // The load ends where memory ran out; no file has been touched.
+    ShowError("Nedostatek paměti: soubory jsou na dostupnou paměť příliš velké");
   } catch (const std::exception& error) {
     ShowError(error.what());
   } catch (...) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace kalmora {
 namespace {
 
@@ -45,6 +48,45 @@ TEST(NotesFor, JoinsInFileOrderKeepingEmptyTextRules) {
     EXPECT_EQ(On(notes, 2026, 5, 1), c.joined) << c.first << "," << c.second;
     EXPECT_EQ(notes.AnyTexts(), *c.joined != '\0');
   }
+}
+
+// The joining rule read straight from its definition: every note in file
+// order, compared field by field.
+std::string NaiveNotesFor(const std::vector<tpoznamka>& notes, int month, int day) {
+  std::string joined;
+  for (const auto& note : notes)
+    if ((note.day == day || note.day == 0) && (note.month == month || note.month == 0))
+      joined = joined.empty() ? note.text : joined + " | " + note.text;
+  return joined;
+}
+
+TEST(NotesFor, JoinsExactlyAsEveryNoteReadInFileOrderAndCutsOnlyWhereAsked) {
+  std::mt19937 random(2412);
+  std::uniform_int_distribution<int> month(0, 13), day(0, 32), text(0, 4);
+  const char* texts[] = {"", "a", "Štědrý den", "x y", ""};
+  std::vector<tpoznamka> notes;
+  TNoteList list;
+  for (int i = 0; i < 2000; ++i) {
+    tpoznamka note{static_cast<std::uint16_t>(day(random)),
+                   static_cast<std::uint16_t>(month(random)), texts[text(random)]};
+    notes.push_back(note);
+    list.Append(note);
+  }
+  ASSERT_EQ(list.Count(), notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(list.Item(i).day, notes[i].day);
+    EXPECT_EQ(list.Item(i).month, notes[i].month);
+    EXPECT_EQ(list.Item(i).text, notes[i].text);
+  }
+  for (std::uint16_t m = 1; m <= 12; ++m)
+    for (std::uint16_t d = 1; d <= 31; ++d) {
+      std::string expected = NaiveNotesFor(notes, m, d);
+      TCalendarDate date{2024, m, d};
+      ASSERT_EQ(NotesFor(date, list), expected) << d << "." << m << ".";
+      EXPECT_EQ(AnyNotesOn(date, list), !expected.empty());
+      for (std::size_t limit : {0, 1, 2, 3, 100, 4097})
+        EXPECT_EQ(NotesFor(date, list, limit), expected.substr(0, limit)) << limit;
+    }
 }
 
 TEST(NotesFor, AnEmptyListAndAnUntouchedTableGiveEmptyTexts) {

@@ -327,6 +327,37 @@ TEST(Loaders, RefuseFoldersPipesAndDevicesWithoutWaiting) {
   }
 }
 
+long PeakKilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A note for every day is kept once, not once for each of the 372 dates
+// it shows on: memory grows with the file.
+TEST(LoadNotes, KeepsANoteForEveryDayOnce) {
+  TTestFolder folder;
+  {
+    std::ofstream out(folder.Path("poznamky.ini"), std::ios::binary);
+    for (int i = 0; i < 200000; ++i) out << "0\n0\npoznámka " << i << "\n";
+    out << "-1\n";
+  }
+  long fileKilobytes = static_cast<long>(std::filesystem::file_size(folder.Path("poznamky.ini")) / 1024);
+  std::string result = InChild([] { return true; }, [&] {
+    long before = PeakKilobytes();
+    TNoteList notes;
+    LoadNotes(folder.Path("poznamky.ini"), notes);
+    long grown = PeakKilobytes() - before;
+    // Four times the file, and room for a sanitizer's own bookkeeping.
+    if (grown > 4 * fileKilobytes + 48 * 1024)
+      throw std::runtime_error(std::to_string(grown) + " KiB for a file of " +
+                               std::to_string(fileKilobytes) + " KiB");
+    if (NotesFor(SplitDate(MakeDate(2026, 12, 24)), notes, 30) != "poznámka 0 | poznámka 1 | po")
+      throw std::runtime_error("wrong notes");
+  });
+  EXPECT_EQ(result, "ok");
+}
+
 TEST(Loaders, ReadAHugeLineAndAMillionNotes) {
   TTestFolder folder;
   if (std::filesystem::space(folder.Root()).available < (1ull << 30))

@@ -148,6 +148,33 @@ TEST_P(FileSystems, KilledStartsLeaveNoHalfFileAndNoLastingTemporary) {
               static_cast<long>(startTime.count() / 1000));
 }
 
+// Files too large for the memory there is: a clear Czech error, the window
+// still there, and the settings file untouched.
+TEST(Faults, RunningOutOfMemoryGivesAClearErrorAndLosesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  TTestFolder folder;
+  if (std::filesystem::space(folder.Root()).available < (1ull << 30))
+    GTEST_SKIP() << "less than 1 GiB free for a 150 MB file";
+  ShipFiles(folder);
+  {
+    std::ofstream out(folder.Path("poznamky.ini"), std::ios::binary);
+    out << "0\n0\n";
+    std::string block(1 << 20, 'x');
+    for (int i = 0; i < 150; ++i) out << block;
+    out << "\n-1\n";
+  }
+  folder.Write("setup.ini", kDefaultSettings);
+  EXPECT_EQ(Finish(StartProbe(folder.Root(), 250u << 20)),
+            "Nedostatek paměti: soubory jsou na dostupnou paměť příliš velké.\n0 rows\nexit 1");
+  EXPECT_EQ(folder.Read("setup.ini"), kDefaultSettings);
+  EXPECT_EQ(folder.Listing(), "poznamky.ini setup.ini svatky.ini");
+  // With the memory it needs, the same files load.
+  EXPECT_EQ(Finish(StartProbe(folder.Root())), "367 rows\n");
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(, FileSystems,
                          ::testing::Values("folder", "tmpfs", "vfat", "exfat", "bindfs"),
                          [](const auto& info) { return std::string(info.param); });

@@ -3,6 +3,7 @@
 // a folder of the test's choice.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,16 +16,20 @@ struct TProbe {
   int output;
 };
 
-// Starts the probe program in `folder`; its standard output comes back
+// Starts the probe program in `folder`, with at most `addressSpace` bytes of
+// memory when that is given; its standard output and its errors come back
 // through a pipe.
-inline TProbe StartProbe(const std::string& folder) {
+inline TProbe StartProbe(const std::string& folder, rlim_t addressSpace = 0) {
   int pipeFds[2];
   EXPECT_EQ(::pipe(pipeFds), 0);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeFds[1], STDOUT_FILENO);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDERR_FILENO);
+    ::dup2(pipeFds[1], STDERR_FILENO);
+    if (addressSpace > 0) {
+      rlimit limit{addressSpace, addressSpace};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     ::close(pipeFds[0]);
     if (::chdir(folder.c_str()) == 0) ::execl(KALMORA_START_PROBE, KALMORA_START_PROBE, nullptr);
     ::_exit(127);
@@ -33,7 +38,8 @@ inline TProbe StartProbe(const std::string& folder) {
   return {pid, pipeFds[0]};
 }
 
-// Waits for the probe; gives its output, or "exit N" when it failed.
+// Waits for the probe; gives its output, and "exit N" after the errors it
+// printed when it failed.
 inline std::string Finish(const TProbe& probe) {
   std::string output;
   char buffer[256];
@@ -43,7 +49,7 @@ inline std::string Finish(const TProbe& probe) {
   int status = 0;
   ::waitpid(probe.pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return output + "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return output;
 }
 
