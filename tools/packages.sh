@@ -2,5 +2,6 @@
 KALMORA_BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev qt6-qpa-plugins libgl-dev"
 # qt6ct and the fonts: the window is tested under a desktop's own colour
 # scheme and font, as users set them.
-KALMORA_TEST_PACKAGES="xvfb xauth desktop-file-utils procps qt6ct fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell"
+# xdg-utils: "Edit" asks xdg-mime for the desktop's editor.
+KALMORA_TEST_PACKAGES="xvfb xauth desktop-file-utils procps xdg-utils qt6ct fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell"
 KALMORA_RUN_PACKAGES="xdg-utils"

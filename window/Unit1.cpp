@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScreen>
 #include <QShortcut>
-#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +18,7 @@
 #include "files/file_error.h"
 #include "files/loaders.h"
 #include "ui_Unit1.h"
+#include "window/desktop_editor.h"
 #include "window/error_box.h"
 #include "window/report_delegate.h"
 #include "window/text_scale.h"
@@ -37,7 +36,7 @@ namespace {
 // The window is this much wider than the notes column.
 constexpr std::int64_t kWidthBesideNotes = 205;
 
-void OpenWithDesktop(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void OpenWithDesktop(const std::string& path) { OpenInTextEditor(path); }
 
 TEditorLauncher& CurrentLauncher() {
   static TEditorLauncher launcher = OpenWithDesktop;
@@ -57,11 +56,13 @@ Qt::Alignment AlignmentNamed(const QString& name) {
   return name == u"right" ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-QString WorkingFolder() {
+// The folder's path as the bytes the file system has: a name need not be
+// valid in any encoding.
+std::string WorkingFolder() {
   std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
   if (!path) ThrowSystemError(errno);
-  QString folder = QString::fromLocal8Bit(path.get());
-  if (!folder.endsWith(u'/')) folder += u'/';
+  std::string folder = path.get();
+  if (folder.back() != '/') folder += '/';
   return folder;
 }
 
@@ -187,8 +188,8 @@ void TForm1::ShowDayList(TMoment today) {
 void TForm1::Timer1Timer() { close(); }
 
 void TForm1::Edit1Click() {
-  QString folder = WorkingFolder();
-  setWindowTitle(folder);
+  std::string folder = WorkingFolder();
+  setWindowTitle(QString::fromLocal8Bit(folder.data(), static_cast<qsizetype>(folder.size())));
   CurrentLauncher()(folder + "poznamky.ini");
 }
 

@@ -23,9 +23,9 @@ class Form1;
 
 namespace kalmora {
 
-// Opens a file with the desktop's default application for it, without
+// Opens a file, named by its bytes, in the desktop's text editor without
 // waiting; tests put a recorder in its place.
-using TEditorLauncher = std::function<void(const QString& path)>;
+using TEditorLauncher = std::function<void(const std::string& path)>;
 void SetEditorLauncher(TEditorLauncher launcher);
 
 // Kalmora's one window: the day list, its status bar and the auto-close timer.

@@ -37,7 +37,7 @@ class FormFixture : public ::testing::Test {
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.Root());
     SetErrorBox([this](const QString& text) { errors_ << text; });
-    SetEditorLauncher([this](const QString& path) { launched_ << path; });
+    SetEditorLauncher([this](const std::string& path) { launched_ << QString::fromStdString(path); });
   }
 
   void TearDown() override {
