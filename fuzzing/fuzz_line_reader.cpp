@@ -1,69 +1,83 @@
-// The line reader driven by the input: the first byte chooses how many of
-// the following bytes are operations (read a number, a text, skip a line);
-// the rest is the file.
-#include <cerrno>
+// The line reader driven by the input and compared, step by step, with the
+// reference reading of the same bytes. The first byte gives the number of
+// operation bytes that follow, the second how often the rest, the file, is
+// repeated (so that files pass the 64 KiB read buffer); each operation byte
+// reads a number, reads a text or skips a line, up to 64 times. At the end
+// both read every line that is left.
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
+#include <variant>
 
 #include "files/encoding.h"
 #include "files/file_error.h"
 #include "files/text_line_file.h"
 #include "fuzzing/fuzz_file.h"
+#include "fuzzing/reference.h"
 
 using namespace kalmora;
 
 namespace {
 
-// Plain decimal tokens, read independently: a value in the 32-bit range is
-// taken exactly, anything beyond it refused.
-void CheckDecimalToken(const std::string& token) {
-  std::size_t first = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
-  if (first == token.size() || token.find_first_not_of("0123456789", first) != std::string::npos)
-    return;
-  errno = 0;
-  long long expected = std::strtoll(token.c_str(), nullptr, 10);
-  bool inRange = errno == 0 && expected >= INT32_MIN && expected <= INT32_MAX;
-  std::optional<std::int32_t> value = ParseNumberToken(token);
-  FUZZ_CHECK(value.has_value() == inRange);
-  if (value) FUZZ_CHECK(*value == expected);
+constexpr std::size_t kLargestFile = 256 * 1024;
+
+// Compares one number line; says whether reading may go on.
+bool SameNumberLine(TTextLineFile& file, reference::TLines& expected) {
+  reference::TNumberLine want = expected.NumberLine();
+  try {
+    std::optional<std::int32_t> got = file.ReadNumberLineOrEnd();
+    if (std::holds_alternative<reference::TEnd>(want)) {
+      FUZZ_CHECK(!got);
+    } else {
+      FUZZ_CHECK(std::holds_alternative<std::int32_t>(want));
+      FUZZ_CHECK(got && *got == std::get<std::int32_t>(want));
+    }
+    return true;
+  } catch (const TFileError& error) {
+    FUZZ_CHECK(error.Code() == kInvalidNumericInput);
+    FUZZ_CHECK(std::holds_alternative<reference::TNotANumber>(want));
+    return false;
+  }
+}
+
+void SameTextLine(TTextLineFile& file, reference::TLines& expected) {
+  std::optional<std::string> want = expected.Text();
+  std::optional<std::string> got = file.ReadTextLineOrEnd();
+  FUZZ_CHECK(got == want);
+  if (got) FUZZ_CHECK(IsValidUtf8(ToUtf8(*got)));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  std::size_t operations = std::min<std::size_t>(data[0] % 32, size - 1);
-  const std::uint8_t* script = data + 1;
-  CheckDecimalToken(std::string(script, script + std::min<std::size_t>(operations, 32)));
-  fuzzing::TInputFile input(data + 1 + operations, size - 1 - operations);
+  if (size < 2) return 0;
+  std::size_t operations = std::min<std::size_t>(data[0] % 64, size - 2);
+  std::size_t repeats = 1 + data[1] % 64;
+  const std::uint8_t* script = data + 2;
+  std::string body(reinterpret_cast<const char*>(script + operations), size - 2 - operations);
+  std::string bytes;
+  for (std::size_t i = 0; i < repeats && bytes.size() + body.size() <= kLargestFile; ++i)
+    bytes += body;
+
+  fuzzing::TInputFile input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   TTextLineFile file = TTextLineFile::OpenRead(input.Path());
-  bool ended = false;
+  reference::TLines expected(bytes);
   for (std::size_t i = 0; i < operations; ++i) {
-    switch (script[i] % 3) {
-      case 0:
-        try {
-          std::optional<std::int32_t> number = file.ReadNumberLineOrEnd();
-          FUZZ_CHECK(!(ended && number));
-          if (!number) ended = true;
-        } catch (const TFileError& error) {
-          FUZZ_CHECK(error.Code() == kInvalidNumericInput);
-          return 0;
-        }
-        break;
-      case 1: {
-        std::optional<std::string> line = file.ReadTextLineOrEnd();
-        FUZZ_CHECK(!(ended && line));
-        if (!line) ended = true;
-        if (line) {
-          FUZZ_CHECK(line->find_first_of("\r\n") == std::string::npos);
-          FUZZ_CHECK(IsValidUtf8(ToUtf8(*line)));
-        }
-        break;
+    for (int times = 1 + (script[i] >> 2); times > 0; --times) {
+      switch (script[i] % 3) {
+        case 0:
+          if (!SameNumberLine(file, expected)) return 0;
+          break;
+        case 1:
+          SameTextLine(file, expected);
+          break;
+        default:
+          file.SkipLine();
+          expected.Skip();
       }
-      default:
-        file.SkipLine();
     }
   }
+  while (!expected.AtEnd()) SameTextLine(file, expected);
+  FUZZ_CHECK(!file.ReadTextLineOrEnd());
   return 0;
 }

@@ -1,12 +1,24 @@
-// Each loader on a file holding the input: it ends with its structure filled
-// or with one of the errors it names, and it never changes the file.
+// Each loader on a file holding the input, compared with the reference
+// reading of the same bytes: the settings read value by value, the 372
+// name-day slots line by line, the notes one by one and the texts they give
+// each date, and the errors where the reading must stop. The settings target
+// also creates a missing settings file now and then, and checks its bytes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <variant>
 
 #include "daylist/errors.h"
 #include "files/encoding.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
+#include "files/tests/default_settings.h"
 #include "fuzzing/fuzz_file.h"
+#include "fuzzing/reference.h"
 
 using namespace kalmora;
 
@@ -14,52 +26,137 @@ namespace {
 
 const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
 
-bool IsScreenText(const std::string& text) {
-  return IsValidUtf8(text) && text.find_first_of("\r\n") == std::string::npos;
+[[maybe_unused]] void CheckCreatedSettings() {
+  static const std::string folder = [] {
+    std::string pattern = "/tmp/kalmora-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data())) std::abort();
+    std::atexit([] { ::rmdir(folder.c_str()); });
+    return pattern;
+  }();
+  const std::string path = folder + "/setup.ini";
+  TSettings settings{-1, -1, -1, -1, -1, -1, 0};
+  LoadSettings(path, CzechConventions(), kNow, settings);
+  std::ifstream in(path, std::ios::binary);
+  std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ::unlink(path.c_str());
+  FUZZ_CHECK(written == testing::kDefaultSettingsFile);
+  const TSettings defaults;
+  FUZZ_CHECK(settings.listDays == defaults.listDays && settings.windowHeight == defaults.windowHeight &&
+             settings.pastDays == defaults.pastDays && settings.watchDays == defaults.watchDays &&
+             settings.notesColumnWidth == defaults.notesColumnWidth &&
+             settings.autoCloseMs == defaults.autoCloseMs && settings.birthday == defaults.birthday);
 }
 
-[[maybe_unused]] void LoadSettingsFrom(const std::string& path) {
-  TSettings settings;
+[[maybe_unused]] void CheckSettings(const std::string& path, std::string_view bytes) {
+  if (bytes.empty() || static_cast<unsigned char>(bytes[0]) == 0xFF) CheckCreatedSettings();
+  std::int32_t TSettings::*fields[] = {&TSettings::listDays,  &TSettings::windowHeight,
+                                       &TSettings::pastDays,  &TSettings::watchDays,
+                                       &TSettings::notesColumnWidth, &TSettings::autoCloseMs};
+  TSettings got{-1, -1, -1, -1, -1, -1, 0};
+  bool numberError = false, dateError = false;
+  std::string dateMessage;
   try {
-    LoadSettings(path, CzechConventions(), kNow, settings);
-    TCalendarDate birthday = SplitDate(settings.birthday);
-    FUZZ_CHECK(MakeDate(birthday.year, birthday.month, birthday.day) == settings.birthday);
+    LoadSettings(path, CzechConventions(), kNow, got);
   } catch (const TFileError& error) {
     FUZZ_CHECK(error.Code() == kInvalidNumericInput);
+    numberError = true;
   } catch (const TDateError& error) {
-    FUZZ_CHECK(IsValidUtf8(error.Message()));
+    dateError = true;
+    dateMessage = error.Message();
+  }
+  reference::TLines lines(bytes);
+  for (auto field : fields) {
+    lines.Skip();
+    reference::TNumberLine value = lines.NumberLine();
+    if (std::holds_alternative<reference::TNotANumber>(value)) {
+      FUZZ_CHECK(numberError);
+      FUZZ_CHECK(got.*field == -1);  // this one and those after it keep their old values
+      return;
+    }
+    std::int32_t expected = std::holds_alternative<std::int32_t>(value) ? std::get<std::int32_t>(value) : 0;
+    FUZZ_CHECK(got.*field == expected);
+  }
+  FUZZ_CHECK(!numberError);
+  lines.Skip();
+  std::string birthday = ToUtf8(lines.Text().value_or(""));
+  std::optional<reference::TDate> date =
+      reference::ParseDate(birthday, reference::TOrder::dayMonthYear, '.', 2026);
+  if (date) {
+    FUZZ_CHECK(!dateError);
+    FUZZ_CHECK(got.birthday == MakeDate(date->year, date->month, date->day));
+  } else {
+    FUZZ_CHECK(dateError);
+    FUZZ_CHECK(dateMessage == "'" + birthday + "' is not a valid date");
   }
 }
 
-[[maybe_unused]] void LoadNameDaysFrom(const std::string& path) {
+[[maybe_unused]] void CheckNameDays(const std::string& path, std::string_view bytes) {
   TNameDayTable table;
   LoadNameDays(path, table);
+  reference::TLines lines(bytes);
   for (int month = 1; month <= 12; ++month)
-    for (int day = 1; day <= 31; ++day) FUZZ_CHECK(IsScreenText(table.Slot(month, day)));
+    for (int day = 1; day <= 31; ++day)
+      FUZZ_CHECK(table.Slot(month, day) == ToUtf8(lines.Text().value_or("")));
 }
 
-[[maybe_unused]] void LoadNotesFrom(const std::string& path, std::size_t size) {
+[[maybe_unused]] void CheckNotes(const std::string& path, std::string_view bytes) {
   TNoteList notes;
+  bool numberError = false;
   try {
     LoadNotes(path, notes);
   } catch (const TFileError& error) {
     FUZZ_CHECK(error.Code() == kInvalidNumericInput);
+    numberError = true;
   }
-  // Every note takes at least its month and day digits and a line end.
-  FUZZ_CHECK(notes.Count() * 3 <= size + 1);
-  for (std::size_t i = 0; i < notes.Count(); ++i) FUZZ_CHECK(IsScreenText(notes.Item(i).text));
+  // Month, day and text, until a negative month, the end, or a bad number.
+  std::vector<reference::TNote> expected;
+  reference::TLines lines(bytes);
+  bool badNumber = false;
+  for (;;) {
+    reference::TNumberLine month = lines.NumberLine();
+    if (std::holds_alternative<reference::TNotANumber>(month)) badNumber = true;
+    if (!std::holds_alternative<std::int32_t>(month) || std::get<std::int32_t>(month) < 0) break;
+    reference::TNumberLine day = lines.NumberLine();
+    if (std::holds_alternative<reference::TNotANumber>(day)) badNumber = true;
+    if (!std::holds_alternative<std::int32_t>(day)) break;
+    std::optional<std::string> text = lines.Text();
+    if (!text) break;
+    expected.push_back({static_cast<std::uint16_t>(std::get<std::int32_t>(day)),
+                        static_cast<std::uint16_t>(std::get<std::int32_t>(month)), ToUtf8(*text)});
+  }
+  FUZZ_CHECK(numberError == badNumber);
+  FUZZ_CHECK(notes.Count() == expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    TNoteView note = notes.Item(i);
+    FUZZ_CHECK(note.day == expected[i].day && note.month == expected[i].month &&
+               note.text == expected[i].text);
+  }
+  // The texts of the dates: all of them for a short list, a few for a long one.
+  std::size_t step = expected.size() < 2000 ? 1 : 37;
+  std::size_t cut = bytes.empty() ? 1 : static_cast<unsigned char>(bytes.back());
+  for (std::size_t slot = bytes.size() % step; slot < 12 * 31; slot += step) {
+    std::uint16_t month = static_cast<std::uint16_t>(slot / 31 + 1);
+    std::uint16_t day = static_cast<std::uint16_t>(slot % 31 + 1);
+    if (day > reference::DaysInMonth(2024, month)) continue;
+    TCalendarDate date{2024, month, day};
+    std::string want = reference::NotesOn(expected, month, day);
+    FUZZ_CHECK(NotesFor(date, notes) == want);
+    FUZZ_CHECK(NotesFor(date, notes, cut) == want.substr(0, cut));
+    FUZZ_CHECK(AnyNotesOn(date, notes) == !want.empty());
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::TInputFile input(data, size);
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
 #if defined(FUZZ_SETTINGS)
-  LoadSettingsFrom(input.Path());
+  CheckSettings(input.Path(), bytes);
 #elif defined(FUZZ_NAME_DAYS)
-  LoadNameDaysFrom(input.Path());
+  CheckNameDays(input.Path(), bytes);
 #else
-  LoadNotesFrom(input.Path(), size);
+  CheckNotes(input.Path(), bytes);
 #endif
   return 0;
 }
