@@ -1,9 +1,11 @@
 // The line reader driven by the input and compared, step by step, with the
 // reference reading of the same bytes. The first byte gives the number of
-// operation bytes that follow, the second how often the rest, the file, is
-// repeated (so that files pass the 64 KiB read buffer); each operation byte
-// reads a number, reads a text or skips a line, up to 64 times. At the end
-// both read every line that is left.
+// operation bytes that follow; the second how often the rest, the file, is
+// repeated (so that files pass the 64 KiB read buffer), and with its two top
+// bits, that the file starts with empty lines up to just before the end of
+// the first buffer, where a line end, a CR or a Ctrl-Z of the file is then
+// read across the refill. Each operation byte reads a number, reads a text
+// or skips a line, up to 64 times. At the end both read every line left.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t repeats = 1 + data[1] % 64;
   const std::uint8_t* script = data + 2;
   std::string body(reinterpret_cast<const char*>(script + operations), size - 2 - operations);
-  std::string bytes;
+  std::string bytes((data[1] & 0xC0) == 0xC0 ? 65536 - 1 - (data[1] & 3) : 0, '\n');
   for (std::size_t i = 0; i < repeats && bytes.size() + body.size() <= kLargestFile; ++i)
     bytes += body;
 

@@ -1,26 +1,37 @@
 #!/bin/sh
-# Installs into a temporary DESTDIR and uses the installed launcher as a new
-# user would: in a fresh home it makes the working folder with the shipped
-# files, and the program closes itself when started with -start.
+# Installs under a prefix with a blank in its name and uses the installed
+# launcher as users do: from the menu entry, through a symbolic link, without
+# HOME, and with shipped name days that a later version corrects.
 set -eu
 build=$1
 data=$2
+version=$3
 stage=$(mktemp -d)
+prefix="$stage/opt/kalmora apps"
 trap 'pkill -f "^$prefix/bin/kalmora" 2>/dev/null || true; rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-DESTDIR="$stage/root" cmake --install "$build" --prefix /opt/kalmora >/dev/null
-prefix="$stage/root/opt/kalmora"
-for file in bin/kalmora bin/kalmora-launch share/kalmora/svatky.ini share/kalmora/poznamky.ini \
-            share/applications/kalmora.desktop share/kalmora/kalmora-autostart.desktop \
-            share/icons/hicolor/scalable/apps/kalmora.svg share/icons/hicolor/48x48/apps/kalmora.png \
-            share/man/man1/kalmora.1 share/man/cs/man1/kalmora.1; do
+cmake --install "$build" --prefix "$prefix" >/dev/null
+share="$prefix/share"
+for file in bin/kalmora bin/kalmora-launch \
+            share/kalmora/svatky.ini share/kalmora/poznamky.ini share/kalmora/svatky-shipped.sha256 \
+            share/kalmora/kalmora-autostart.desktop share/applications/cz.kalmora.Kalmora.desktop \
+            share/metainfo/cz.kalmora.Kalmora.metainfo.xml share/icons/hicolor/scalable/apps/kalmora.svg \
+            share/man/man1/kalmora.1 share/man/cs/man1/kalmora.1 \
+            share/man/man1/kalmora-launch.1 share/man/cs/man1/kalmora-launch.1; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
-desktop-file-validate "$prefix/share/applications/kalmora.desktop" || fail "menu entry"
-desktop-file-validate "$prefix/share/kalmora/kalmora-autostart.desktop" || fail "autostart entry"
-grep -q '^Exec=/opt/kalmora/bin/kalmora-launch -start$' \
-  "$prefix/share/kalmora/kalmora-autostart.desktop" || fail "autostart Exec line"
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$share/icons/hicolor/${size}x$size/apps/kalmora.png"
+  file "$icon" | grep -q "PNG image data, $size x $size," || fail "icon $icon: $(file "$icon")"
+done
+desktop-file-validate "$share/applications/cz.kalmora.Kalmora.desktop" || fail "menu entry"
+desktop-file-validate "$share/kalmora/kalmora-autostart.desktop" || fail "autostart entry"
+# A blank in the prefix: the program is quoted, as the specification says.
+grep -qxF "Exec=\"$prefix/bin/kalmora-launch\" -start" "$share/kalmora/kalmora-autostart.desktop" ||
+  fail "autostart Exec line: $(grep '^Exec' "$share/kalmora/kalmora-autostart.desktop")"
+grep -qxF "Exec=\"$prefix/bin/kalmora-launch\"" "$share/applications/cz.kalmora.Kalmora.desktop" ||
+  fail "menu Exec line"
 
 # A user's bare environment; sanitizer settings of a checked build pass on.
 as_user() {
@@ -29,37 +40,99 @@ as_user() {
   env -i HOME="$home" PATH="$PATH" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@"
 }
+# A working folder whose settings close the window 300 ms after it opens.
+closing_folder() {
+  mkdir -p "$1"
+  printf 'a\n367\nb\n213\nc\n2\nd\n0\ne\n300\nf\n300\ng\n1.1.2000\n' > "$1/setup.ini"
+}
 
-# A settings file placed in the new folder beforehand: a short delay, no
-# watched rows. The launcher adds the shipped files and keeps it.
+# The menu entry, started as the desktop starts it: the launcher makes the
+# folder with the shipped files, keeps the settings placed there, and the
+# window closes itself with -start from the autostart entry.
 home="$stage/first"
 folder="$home/.local/share/kalmora"
-mkdir -p "$folder"
-printf 'a\n367\nb\n213\nc\n2\nd\n0\ne\n300\nf\n300\ng\n1.1.2000\n' > "$folder/setup.ini"
+closing_folder "$folder"
 cp "$folder/setup.ini" "$stage/placed.ini"
-as_user "$home" timeout 60 xvfb-run -a "$prefix/bin/kalmora-launch" -start ||
-  fail "kalmora-launch -start did not close by itself"
+if command -v gio >/dev/null 2>&1; then
+  # gio starts the program and returns; the display stays until it is gone.
+  as_user "$home" timeout 60 xvfb-run -a sh -c '
+    gio launch "$1" || exit 1
+    sleep 0.5
+    while pgrep -f "^$2/bin/kalmora" >/dev/null; do sleep 0.1; done' \
+    sh "$share/kalmora/kalmora-autostart.desktop" "$prefix" || fail "gio launch of the autostart entry"
+else
+  as_user "$home" timeout 60 xvfb-run -a "$prefix/bin/kalmora-launch" -start ||
+    fail "kalmora-launch -start did not close by itself"
+fi
 cmp -s "$folder/svatky.ini" "$data/svatky.ini" || fail "svatky.ini not copied"
 cmp -s "$folder/poznamky.ini" "$data/poznamky.ini" || fail "poznamky.ini not copied"
 cmp -s "$folder/setup.ini" "$stage/placed.ini" || fail "the user's setup.ini was changed"
 
-# A home with nothing in it: the folder and setup.ini are made.
-home="$stage/second"
-folder="$home/.local/share/kalmora"
-as_user "$home" xvfb-run -a "$prefix/bin/kalmora-launch" &
-runner=$!
-waited=0
-until [ -s "$folder/setup.ini" ] || [ $waited -ge 200 ]; do sleep 0.1; waited=$((waited + 1)); done
-pkill -f "^$prefix/bin/kalmora\$" || true
-wait "$runner" || true
-[ "$(wc -l < "$folder/setup.ini")" -eq 14 ] || fail "setup.ini not created with 14 lines"
-cmp -s "$folder/svatky.ini" "$data/svatky.ini" || fail "svatky.ini not copied"
-cmp -s "$folder/poznamky.ini" "$data/poznamky.ini" || fail "poznamky.ini not copied"
+# Through a symbolic link, as stow or a link in ~/bin make it.
+mkdir -p "$stage/links"
+ln -s "$prefix/bin/kalmora-launch" "$stage/links/kalmora-launch"
+ln -s "$stage/links/kalmora-launch" "$stage/links/kl"
+home="$stage/linked"
+closing_folder "$home/.local/share/kalmora"
+as_user "$home" timeout 60 xvfb-run -a "$stage/links/kl" -start || fail "started through a link"
+cmp -s "$home/.local/share/kalmora/svatky.ini" "$data/svatky.ini" || fail "link: svatky.ini"
 
-# Autostart on and off.
-as_user "$home" "$prefix/bin/kalmora-launch" --enable-autostart >/dev/null
-cmp -s "$home/.config/autostart/kalmora.desktop" \
-  "$prefix/share/kalmora/kalmora-autostart.desktop" || fail "autostart not enabled"
-as_user "$home" "$prefix/bin/kalmora-launch" --disable-autostart >/dev/null
-[ ! -e "$home/.config/autostart/kalmora.desktop" ] || fail "autostart not disabled"
+# --help and --version make nothing.
+home="$stage/asking"
+mkdir -p "$home"
+as_user "$home" "$stage/links/kl" --help | grep -q "kalmora-launch" || fail "--help"
+[ "$(as_user "$home" "$stage/links/kl" --version)" = "kalmora $version" ] ||
+  fail "--version"
+[ -z "$(ls -A "$home")" ] || fail "--help or --version made $(ls -A "$home")"
+
+# Without HOME: the home folder from the user database, or a clear error.
+env -i PATH="$PATH" XDG_CONFIG_HOME="$stage/config" "$prefix/bin/kalmora-launch" \
+  --enable-autostart >/dev/null || fail "no HOME: autostart"
+[ -f "$stage/config/autostart/kalmora.desktop" ] || fail "no HOME: autostart entry"
+env -i PATH="$PATH" XDG_CONFIG_HOME="$stage/config" "$prefix/bin/kalmora-launch" \
+  --disable-autostart >/dev/null
+[ ! -e "$stage/config/autostart/kalmora.desktop" ] || fail "autostart not disabled"
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$stage"
+  status=0
+  message=$(env -i PATH="$PATH" setpriv --reuid 54321 --regid 54321 --clear-groups \
+    "$prefix/bin/kalmora-launch" 2>&1) || status=$?
+  [ "$status" -eq 1 ] || fail "no HOME and no user: status $status"
+  case $message in *"HOME is not set"*) ;; *) fail "no HOME and no user: $message" ;; esac
+else
+  echo "SKIP: the user without a home folder needs root"
+fi
+
+# Every name-day file a version ships is in the list, the current one too.
+grep -q "^$(sha256sum < "$data/svatky.ini" | cut -d' ' -f1) " "$data/svatky-shipped.sha256" ||
+  fail "the shipped svatky.ini is missing from svatky-shipped.sha256"
+
+# Name days: a copy that an earlier version shipped follows the shipped one;
+# an edited copy, one that was never shipped, and the notes and settings stay.
+printf 'old name days\n' > "$stage/old.ini"
+sha256sum < "$stage/old.ini" | awk '{ print $1 "  0.0.9" }' >> "$share/kalmora/svatky-shipped.sha256"
+for case in shipped-earlier edited unknown current; do
+  home="$stage/names-$case"
+  folder="$home/.local/share/kalmora"
+  closing_folder "$folder"
+  case $case in
+    shipped-earlier) cp "$stage/old.ini" "$folder/svatky.ini" ;;
+    edited) { cat "$data/svatky.ini"; echo "moje"; } > "$folder/svatky.ini" ;;
+    unknown) printf 'never shipped\n' > "$folder/svatky.ini" ;;
+    current) cp "$data/svatky.ini" "$folder/svatky.ini" ;;
+  esac
+  printf -- '-1\nmoje poznámky\n' > "$folder/poznamky.ini"
+  cp "$folder/svatky.ini" "$stage/before.ini"
+  cp "$folder/setup.ini" "$stage/setup-before.ini"
+  as_user "$home" timeout 60 xvfb-run -a "$prefix/bin/kalmora-launch" -start ||
+    fail "$case: did not close by itself"
+  if [ "$case" = shipped-earlier ]; then
+    cmp -s "$folder/svatky.ini" "$data/svatky.ini" || fail "$case: not refreshed"
+  else
+    cmp -s "$folder/svatky.ini" "$stage/before.ini" || fail "$case: the user's copy changed"
+  fi
+  [ "$(cat "$folder/poznamky.ini")" = "$(printf -- '-1\nmoje poznámky')" ] || fail "$case: notes changed"
+  cmp -s "$folder/setup.ini" "$stage/setup-before.ini" || fail "$case: settings changed"
+  [ "$(ls -A "$folder" | wc -l)" -eq 3 ] || fail "$case: left $(ls -A "$folder")"
+done
 echo PASS

@@ -1,0 +1,28 @@
+# Run at install time: the desktop entries, whose Exec line names the
+# launcher by its full path under the prefix given then (cmake --install
+# --prefix). Expects KALMORA_SOURCE_DIR, KALMORA_BINARY_DIR and
+# KALMORA_BIN_DIR.
+
+# The launcher's path as the program of an Exec line (Desktop Entry
+# Specification): in double quotes when it holds anything but plain path
+# characters, with ", `, $ and \ escaped inside; every backslash doubled
+# again, as in any string value; and % written %%.
+function(kalmora_exec_program path out)
+  set(program "${path}")
+  if(program MATCHES "[^A-Za-z0-9/._+-]")
+    string(REPLACE "\\" "\\\\" program "${program}")
+    string(REPLACE "\"" "\\\"" program "${program}")
+    string(REPLACE "`" "\\`" program "${program}")
+    string(REPLACE "$" "\\$" program "${program}")
+    set(program "\"${program}\"")
+  endif()
+  string(REPLACE "\\" "\\\\" program "${program}")
+  string(REPLACE "%" "%%" program "${program}")
+  set(${out} "${program}" PARENT_SCOPE)
+endfunction()
+
+kalmora_exec_program("${KALMORA_BIN_DIR}/kalmora-launch" KALMORA_LAUNCH_EXEC)
+configure_file(${KALMORA_SOURCE_DIR}/cz.kalmora.Kalmora.desktop.in
+               ${KALMORA_BINARY_DIR}/cz.kalmora.Kalmora.desktop @ONLY)
+configure_file(${KALMORA_SOURCE_DIR}/kalmora-autostart.desktop.in
+               ${KALMORA_BINARY_DIR}/kalmora-autostart.desktop @ONLY)
