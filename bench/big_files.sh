@@ -21,8 +21,8 @@ awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "0\n0\npoznámka %d\n", i; pri
   > "$work/everyday/poznamky.ini"
 awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "12\n24\npoznámka %d\n", i; print "-1" }' \
   > "$work/oneday/poznamky.ini"
-awk 'BEGIN { line = sprintf("%268816s", ""); gsub(/ /, "x", line);
-             for (i = 0; i < 372; i++) print line }' > "$work/namedays/svatky.ini"
+line=$(head -c 268816 /dev/zero | tr '\0' 'x')
+for i in $(seq 372); do printf '%s\n' "$line"; done > "$work/namedays/svatky.ini"
 
 export QT_QPA_PLATFORM=offscreen
 hyperfine -N -w 2 -r 15 --export-json "$work/times.json" \
