@@ -26,6 +26,14 @@ constexpr std::array<TNumberSetting, 6> kNumberSettings{{
 constexpr const char* kBirthdayLabel = "tvoje narozeniny DD.MM.RRRR";
 constexpr const char* kDefaultBirthday = "1.1.2000";
 
+// The birthday's default is read in the user's date convention, as the
+// file's text would be.
+void TakeDefaults(const TDateConventions& conventions, TMoment now, TSettings& settings) {
+  const TSettings defaults{};
+  for (const auto& setting : kNumberSettings) settings.*setting.field = defaults.*setting.field;
+  settings.birthday = ParseDate(kDefaultBirthday, conventions, now);
+}
+
 // The whole file is on disk before any default is taken over.
 void CreateSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
                     TSettings& settings) {
@@ -38,9 +46,7 @@ void CreateSettings(const std::string& name, const TDateConventions& conventions
   file.WriteTextLine(kBirthdayLabel);
   file.WriteTextLine(kDefaultBirthday);
   file.Close();
-
-  for (const auto& setting : kNumberSettings) settings.*setting.field = defaults.*setting.field;
-  settings.birthday = ParseDate(kDefaultBirthday, conventions, now);
+  TakeDefaults(conventions, now, settings);
 }
 
 void ReadSettings(TTextLineFile& file, const TDateConventions& conventions, TMoment now,
@@ -82,6 +88,15 @@ void LoadSettings(const std::string& name, const TDateConventions& conventions, 
     ReadSettings(*file, conventions, now, settings);
   else
     CreateSettings(name, conventions, now, settings);
+}
+
+void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& conventions,
+                            TMoment now, TSettings& settings) {
+  std::optional<TTextLineFile> file = TTextLineFile::OpenReadIfExists(name);
+  if (file)
+    ReadSettings(*file, conventions, now, settings);
+  else
+    TakeDefaults(conventions, now, settings);
 }
 
 void LoadNameDays(const std::string& name, TNameDayTable& table) {

@@ -13,6 +13,11 @@ namespace kalmora {
 void LoadSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
                   TSettings& settings = Settings());
 
+// Reads the settings file as LoadSettings does, but never creates it: without
+// one, the defaults are taken in memory.
+void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& conventions,
+                            TMoment now, TSettings& settings);
+
 // Overwrites all 372 slots in file order: 31 lines for every month.
 void LoadNameDays(const std::string& name, TNameDayTable& table = NameDays());
 

@@ -2,7 +2,7 @@
 
 #include "daylist/date_text.h"
 #include "daylist/day_list.h"
-#include "window/text_limits.h"
+#include "daylist/text_limits.h"
 
 namespace kalmora {
 namespace {

@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <new>
 
-#include "daylist/errors.h"
-#include "window/text_limits.h"
+#include "daylist/error_text.h"
 
 namespace kalmora {
 namespace {
@@ -18,25 +16,12 @@ void ShowMessageBox(const QString& text) {
   box.exec();
 }
 
-// The box quotes at most the start of a long text: a whole line of megabytes
-// would take the box a minute to lay out and nobody could read it.
-std::string BoxMessage(const TDateError& error) {
-  std::string_view shown = Utf8Prefix(error.Text());
-  if (shown.size() == error.Text().size()) return error.Message();
-  return TDateError::MessageFor(std::string(shown) + "…");
-}
-
 TErrorBox& CurrentErrorBox() {
   static TErrorBox box = ShowMessageBox;
   return box;
 }
 
 }  // namespace
-
-std::string WithFullStop(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  return message;
-}
 
 void SetErrorBox(TErrorBox box) { CurrentErrorBox() = box ? std::move(box) : ShowMessageBox; }
 
@@ -47,15 +32,8 @@ void ShowError(const std::string& message) {
 void RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const TDateError& error) {
-    ShowError(BoxMessage(error));
-  } catch (const std::bad_alloc&) {
-    // The load ends where memory ran out; no file has been touched.
-    ShowError("Nedostatek paměti: soubory jsou na dostupnou paměť příliš velké");
-  } catch (const std::exception& error) {
-    ShowError(error.what());
   } catch (...) {
-    ShowError("Unknown error");
+    CurrentErrorBox()(QString::fromStdString(ErrorText(std::current_exception())));
   }
 }
 

@@ -5,12 +5,9 @@
 #include <functional>
 #include <string>
 
-namespace kalmora {
+#include "daylist/error_text.h"
 
-// A message whose last byte comes after "." gains a full stop: one ending in
-// a letter (accented letters too), a digit or "/" does, one ending in ".",
-// a blank, "!", a quote or ")" does not.
-std::string WithFullStop(std::string message);
+namespace kalmora {
 
 // Where errors reach the user: a critical, application-modal box titled with
 // the application's name. Tests and benchmarks put a recorder in its place.

@@ -26,40 +26,6 @@ class TFirstPaintQuitter : public QObject {
   }
 };
 
-constexpr const char* kUsage =
-    "Použití: kalmora [-start]\n"
-    "\n"
-    "Kalmora ukazuje seznam dnů - několik minulých, dnešek a zhruba rok dopředu -\n"
-    "se jmeninami každého dne a s vašimi poznámkami.\n"
-    "\n"
-    "  -start      po nastavené době se okno samo zavře, pokud se neblíží žádná\n"
-    "              poznámka (pro spouštění po přihlášení)\n"
-    "  --help      vypíše tuto nápovědu\n"
-    "  --version   vypíše verzi\n"
-    "\n"
-    "Kalmora čte tři soubory z pracovní složky, ve které je spuštěna;\n"
-    "spouštěč kalmora-launch používá složku ~/.local/share/kalmora:\n"
-    "  setup.ini     nastavení; když chybí, vytvoří se s výchozími hodnotami\n"
-    "  svatky.ini    jmeniny: 31 řádků pro každý měsíc\n"
-    "  poznamky.ini  poznámky: měsíc, den a text (0 = každý), na konci záporné číslo\n"
-    "\n"
-    "Kliknutím pravým tlačítkem do seznamu: Edit otevře poznámky v editoru,\n"
-    "Reload načte všechny soubory znovu.\n";
-
-// Answers --help and --version; anything else is for the window.
-bool AnsweredOnTheCommandLine(int argc, char** argv) {
-  if (argc < 2) return false;
-  if (std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return true;
-  }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("kalmora %s\n", KALMORA_VERSION);
-    return true;
-  }
-  return false;
-}
-
 bool Set(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
@@ -87,7 +53,6 @@ void CentreOnScreen(QWidget& window) {
 }  // namespace
 
 int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
-  if (AnsweredOnTheCommandLine(argc, argv)) return 0;
   if (NoDisplayToShowOn()) {
     std::fputs(
         "kalmora: Kalmora potřebuje grafickou plochu, ale žádnou nenašla: není nastavena "

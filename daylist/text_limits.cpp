@@ -1,4 +1,4 @@
-#include "window/text_limits.h"
+#include "daylist/text_limits.h"
 
 namespace kalmora {
 

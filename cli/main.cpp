@@ -1,0 +1,89 @@
+// The kalmora command: the list of days as text for terminals, status bars
+// and calendar programs (--today, --find, --list, --ics), --help and
+// --version, all without a window and with Qt's core alone; anything else
+// starts the window program, which lies beside it or in the libexec folder.
+#include <unistd.h>
+
+#include <QLocale>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/text_outputs.h"
+#include "window/locale_conventions.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Použití: kalmora [-start]\n"
+    "        kalmora --today | --find TEXT | --list [N] [--tsv] | --ics [N]\n"
+    "\n"
+    "Kalmora ukazuje seznam dnů - několik minulých, dnešek a zhruba rok dopředu -\n"
+    "se jmeninami každého dne a s vašimi poznámkami.\n"
+    "\n"
+    "  -start          po nastavené době se okno samo zavře, pokud se neblíží žádná\n"
+    "                  poznámka (pro spouštění po přihlášení)\n"
+    "  --today         dnešní jmeniny a na druhém řádku dnešní poznámky, jsou-li\n"
+    "                  (pro stavový panel nebo výzvu shellu)\n"
+    "  --find TEXT     dny, jejichž jmeniny obsahují TEXT, bez ohledu na velikost\n"
+    "                  písmen a diakritiku (sarka najde Šárka), jeden na řádek\n"
+    "  --list [N]      prvních N řádků seznamu (bez N celý seznam): značka\n"
+    "                  (> dnes, * víkend), datum, jmeniny, poznámky\n"
+    "  --list [N] --tsv  totéž, pole oddělená tabulátory, datum jako RRRR-MM-DD\n"
+    "  --ics [N]       tytéž dny jako kalendář iCalendar (RFC 5545) pro import\n"
+    "                  nebo odběr v kalendáři\n"
+    "  --help          vypíše tuto nápovědu\n"
+    "  --version       vypíše verzi\n"
+    "\n"
+    "Kalmora čte tři soubory z pracovní složky, ve které je spuštěna;\n"
+    "spouštěč kalmora-launch používá složku ~/.local/share/kalmora:\n"
+    "  setup.ini     nastavení; když chybí, okno ho vytvoří s výchozími hodnotami\n"
+    "                (textové výstupy nic nezapisují)\n"
+    "  svatky.ini    jmeniny: 31 řádků pro každý měsíc\n"
+    "  poznamky.ini  poznámky: měsíc, den a text (0 = každý), na konci záporné číslo\n"
+    "\n"
+    "Kliknutím pravým tlačítkem do seznamu: Edit otevře poznámky v editoru,\n"
+    "Reload načte všechny soubory znovu.\n";
+
+// The window program: beside this one in a build, in the libexec folder
+// when installed.
+std::string WindowProgram() {
+  char self[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
+  folder = folder.substr(0, folder.rfind('/') + 1);
+  std::string beside = folder + "kalmora-window";
+  if (::access(beside.c_str(), X_OK) == 0) return beside;
+  return folder + KALMORA_LIBEXEC_FROM_BIN "/kalmora-window";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kalmora %s\n", KALMORA_VERSION);
+    return 0;
+  }
+  if (argc > 1 && kalmora::IsTextOption(argv[1])) {
+    std::optional<kalmora::TTextRequest> request =
+        kalmora::ParseTextRequest(std::vector<std::string>(argv + 1, argv + argc));
+    if (!request) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    std::ios::sync_with_stdio(false);
+    return kalmora::RunTextOutput(*request, kalmora::ConventionsFromLocale(QLocale::system()),
+                                  kalmora::Now(), std::cout, std::cerr);
+  }
+  std::string window = WindowProgram();
+  ::execv(window.c_str(), argv);
+  std::fprintf(stderr, "kalmora: %s: %s\n", window.c_str(), std::strerror(errno));
+  return 1;
+}

@@ -1,0 +1,31 @@
+#!/bin/sh
+# The text outputs as a status bar or a script runs them: no display, no
+# window, nothing written; a wrong option gives the usage and status 2.
+set -eu
+kalmora=$1
+data=$2
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+cp "$data/svatky.ini" "$folder/"
+printf -- '-1\n' > "$folder/poznamky.ini"
+cd "$folder"
+bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" "$@"; }
+
+today=$(bare --today) || fail "--today failed"
+[ -n "$today" ] || fail "--today printed nothing"
+[ "$(bare --list | wc -l)" -eq 367 ] || fail "--list"
+bare --ics 3 | head -n 1 | grep -q '^BEGIN:VCALENDAR' || fail "--ics"
+bare --find jan | grep -qx "24.6. Jan" || fail "--find jan"
+bare --find JANA | grep -qx "24.5. Jana" || fail "--find JANA"
+[ "$(ls -A)" = "$(printf 'poznamky.ini\nsvatky.ini')" ] || fail "files were written: $(ls -A)"
+
+for wrong in "--find" "--list x" "--list 1 2" "--ics --tsv" "--today now"; do
+  status=0
+  bare $wrong >"$folder.out" 2>"$folder.err" || status=$?
+  [ "$status" -eq 2 ] || fail "$wrong: status $status"
+  grep -q "kalmora --today" "$folder.err" || fail "$wrong: no usage"
+  [ ! -s "$folder.out" ] || fail "$wrong: wrote to standard output"
+done
+rm -f "$folder.out" "$folder.err"
+echo PASS

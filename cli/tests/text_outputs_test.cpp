@@ -1,0 +1,242 @@
+#include "cli/text_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <sstream>
+
+#include "daylist/day_list.h"
+#include "files/tests/test_folder.h"
+
+namespace kalmora {
+namespace {
+
+const std::string kData = KALMORA_DATA_DIR;
+// Saturday 26 December 2026, in the afternoon.
+const TMoment kSaturday = MakeDate(2026, 12, 26) + 0.6;
+
+std::string Settings(long long listDays, int pastDays = 2) {
+  return "a\n" + std::to_string(listDays) + "\nb\n213\nc\n" + std::to_string(pastDays) +
+         "\nd\n12\ne\n300\nf\n10000\ng\n1.1.2000\n";
+}
+
+// A name-day file of 372 lines with the given texts in their slots.
+std::string NameDays(const std::map<std::pair<int, int>, std::string>& slots) {
+  std::string file;
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 1; day <= 31; ++day) {
+      auto slot = slots.find({month, day});
+      file += (slot == slots.end() ? "" : slot->second) + "\n";
+    }
+  return file;
+}
+
+struct TResult {
+  int status;
+  std::string out, err;
+};
+
+// Each test runs in a working folder of its own.
+class TextOutputs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Root());
+    std::ifstream shipped(kData + "/svatky.ini", std::ios::binary);
+    folder_.Write("svatky.ini", std::string(std::istreambuf_iterator<char>(shipped), {}));
+    folder_.Write("poznamky.ini", "12\n26\nKoledy\n12\n24\nŠtědrý den\n0\n1\nNájem\n-1\n");
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  TResult Run(std::vector<std::string> arguments, TMoment now = kSaturday) {
+    std::optional<TTextRequest> request = ParseTextRequest(arguments);
+    EXPECT_TRUE(request.has_value());
+    if (!request) return {2, "", ""};
+    std::ostringstream out, err;
+    int status = RunTextOutput(*request, CzechConventions(), now, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  testing::TTestFolder folder_;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST_F(TextOutputs, TodayGivesTheNameDayAndTheNotes) {
+  struct Case {
+    TMoment now;
+    std::string out;
+  } cases[] = {
+      {kSaturday, "Štěpán\nKoledy\n"},                 // a weekend day with a note
+      {MakeDate(2026, 12, 22) + 0.1, "Šimon\n"},     // no note: one line
+      {MakeDate(2027, 3, 1) + 0.9, "Bedřich\nNájem\n"},  // every first of a month
+  };
+  for (const auto& c : cases) {
+    TResult result = Run({"--today"}, c.now);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_EQ(folder_.Listing(), "poznamky.ini svatky.ini");  // no setup.ini was made
+}
+
+TEST_F(TextOutputs, FindIgnoresCaseAndDiacriticsInCalendarOrder) {
+  folder_.Write("svatky.ini", NameDays({{{1, 2}, "Karina"},
+                                         {{5, 3}, "Jan, Šárka"},
+                                         {{10, 21}, "Šárka"},
+                                         {{2, 29}, "Horymír"},
+                                         {{2, 30}, "Šárka na 30. února"}}));
+  struct Case {
+    const char* text;
+    const char* out;
+  } cases[] = {
+      {"sarka", "3.5. Jan, Šárka\n21.10. Šárka\n"},
+      {"ŠÁRKA", "3.5. Jan, Šárka\n21.10. Šárka\n"},
+      {"šárka", "3.5. Jan, Šárka\n21.10. Šárka\n"},
+      {"horymir", "29.2. Horymír\n"},  // 29 February counts, 30 February does not
+      {"n, s", "3.5. Jan, Šárka\n"},
+      {"Petr", ""},
+  };
+  for (const auto& c : cases) {
+    TResult result = Run({"--find", c.text});
+    EXPECT_EQ(result.status, 0) << c.text;
+    EXPECT_EQ(result.out, c.out) << c.text;
+  }
+  std::filesystem::remove(folder_.Path("poznamky.ini"));  // --find needs no notes
+  EXPECT_EQ(Run({"--find", "karina"}).out, "2.1. Karina\n");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(TextOutputs, ListShowsTheWindowsRowsInColumns) {
+  TResult result = Run({"--list", "5"});
+  EXPECT_EQ(result.status, 0);
+  std::vector<std::string> rows = Lines(result.out);
+  ASSERT_EQ(rows.size(), 5u);
+  // Two past days, today (a Saturday: the today marker wins), the weekend.
+  EXPECT_TRUE(rows[0].starts_with("  24.12.  Adam, Eva  ")) << rows[0];
+  EXPECT_EQ(rows[1], "  25.12.  1. svátek vánoční");
+  EXPECT_TRUE(rows[2].starts_with("> 26.12.  Štěpán  ")) << rows[2];
+  EXPECT_EQ(rows[3], "* 27.12.  Žaneta");
+  EXPECT_EQ(rows[4], "  28.12.  Bohumila");
+  // The notes of different rows start in one column.
+  auto notesColumn = [](const std::string& row, const std::string& notes) {
+    std::string_view before = std::string_view(row).substr(0, row.rfind(notes));
+    return std::count_if(before.begin(), before.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  EXPECT_TRUE(rows[0].ends_with("  Štědrý den"));
+  EXPECT_TRUE(rows[2].ends_with("  Koledy"));
+  EXPECT_EQ(notesColumn(rows[0], "Štědrý den"), notesColumn(rows[2], "Koledy"));
+
+  TResult tsv = Run({"--list", "--tsv", "4"});
+  EXPECT_EQ(Lines(tsv.out), (std::vector<std::string>{"\t2026-12-24\tAdam, Eva\tŠtědrý den",
+                                                      "\t2026-12-25\t1. svátek vánoční\t",
+                                                      ">\t2026-12-26\tŠtěpán\tKoledy",
+                                                      "*\t2026-12-27\tŽaneta\t"}));
+}
+
+TEST_F(TextOutputs, ListTakesAnyCountAndTheSettingsOfTheFolder) {
+  EXPECT_EQ(Run({"--list", "0"}).out, "");
+  EXPECT_EQ(Lines(Run({"--list", "400"}).out).size(), 367u);  // beyond the list's end
+  EXPECT_EQ(Lines(Run({"--list"}).out).size(), 367u);         // the defaults in memory
+  folder_.Write("setup.ini", Settings(10, 0));
+  std::vector<std::string> rows = Lines(Run({"--list"}).out);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_TRUE(rows[0].starts_with("> 26.12.  Štěpán")) << rows[0];  // today first
+}
+
+// Counts the lines written and keeps the last one, so that millions of rows
+// need no memory.
+class TLastLine : public std::streambuf {
+ public:
+  long lines = 0;
+  std::string last, current;
+
+ protected:
+  int overflow(int c) override {
+    if (c == '\n') {
+      ++lines;
+      last = current;
+      current.clear();
+    } else if (c != EOF) {
+      current += static_cast<char>(c);
+    }
+    return c;
+  }
+};
+
+TEST_F(TextOutputs, TheAbsurdListEndsWithTheWindowsErrorAfterItsRows) {
+  folder_.Write("setup.ini", Settings(2147483647));
+  TLastLine rows;
+  std::ostream out(&rows);
+  std::ostringstream err;
+  int status = RunTextOutput(*ParseTextRequest({"--list"}), CzechConventions(), kSaturday, out, err);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(), "Invalid argument to date encode.\n");
+  EXPECT_EQ(rows.lines, BuildableRowCount({-2, 2147483647}, kSaturday));
+  EXPECT_EQ(rows.last.substr(0, 9), "  31.12. ");
+}
+
+TEST_F(TextOutputs, ErrorsAreTheBoxsTextsAndWriteNothing) {
+  std::filesystem::remove(folder_.Path("poznamky.ini"));
+  for (const char* option : {"--today", "--list", "--ics"}) {
+    TResult result = Run({option});
+    EXPECT_EQ(result.status, 1) << option;
+    EXPECT_EQ(result.err, "File not found.\n") << option;
+  }
+  folder_.Write("poznamky.ini", "-1\n");
+  folder_.Write("setup.ini", "a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n10000\ng\n31.2.2000\n");
+  EXPECT_EQ(Run({"--today"}).err, "'31.2.2000' is not a valid date.\n");
+  EXPECT_EQ(folder_.Listing(), "poznamky.ini setup.ini svatky.ini");
+}
+
+TEST(ParseTextRequest, RefusesWrongArguments) {
+  using Arguments = std::vector<std::string>;
+  for (const Arguments& wrong :
+       {Arguments{"--today", "x"}, Arguments{"--find"}, Arguments{"--find", ""},
+        Arguments{"--find", "a", "b"}, Arguments{"--list", "-1"}, Arguments{"--list", "5x"},
+        Arguments{"--list", "1", "2"}, Arguments{"--list", "--tsv", "--tsv"},
+        Arguments{"--ics", "--tsv"}, Arguments{"--list", "99999999999999999999"},
+        Arguments{"--other"}})
+    EXPECT_FALSE(ParseTextRequest(wrong).has_value()) << wrong[0] << " " << wrong.size();
+  auto list = ParseTextRequest({"--list", "--tsv", "12"});
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->rows, 12);
+  EXPECT_TRUE(list->tsv);
+}
+
+TEST(Ics, EscapesTextsAndFoldsLongLinesBetweenCharacters) {
+  EXPECT_EQ(IcsText("a,b;c\\d"), "a\\,b\\;c\\\\d");
+  std::string line = "SUMMARY:" + std::string(66, 'x') + "ščř" + std::string(80, 'y');
+  std::string folded = IcsLine(line);
+  std::string unfolded;
+  std::istringstream in(folded);
+  for (std::string part; std::getline(in, part);) {
+    ASSERT_FALSE(part.empty());
+    ASSERT_EQ(part.back(), '\r');
+    part.pop_back();
+    EXPECT_LE(part.size(), 75u);
+    unfolded += unfolded.empty() ? part : part.substr(1);
+  }
+  EXPECT_EQ(unfolded, line);
+  EXPECT_EQ(IcsLine("END:VEVENT"), "END:VEVENT\r\n");
+}
+
+TEST(SearchForm, FoldsCaseAndDiacritics) {
+  EXPECT_EQ(SearchForm("Šárka"), "sarka");
+  EXPECT_EQ(SearchForm("ŽELIŠKA, Štěpán"), "zeliska, stepan");
+  EXPECT_EQ(SearchForm("Ďáblice Ňůť"), "dablice nut");
+}
+
+}  // namespace
+}  // namespace kalmora

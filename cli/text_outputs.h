@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daylist/date_text.h"
+#include "daylist/moment.h"
+
+namespace kalmora {
+
+// Kalmora's rows as text, for status bars, prompts, scripts and calendar
+// programs, read from the three files of the working folder like the
+// window's; nothing is written and no window is needed.
+enum class TTextOutput { toToday, toFind, toList, toIcs };
+
+struct TTextRequest {
+  TTextOutput output = TTextOutput::toToday;
+  std::string findText;              // --find
+  std::optional<std::int64_t> rows;  // --list and --ics: the first N rows
+  bool tsv = false;                  // --list: tab-separated fields
+};
+
+bool IsTextOption(std::string_view argument);
+
+// The request of the arguments after the program's name, the first being a
+// text option; nothing for arguments that do not make one.
+std::optional<TTextRequest> ParseTextRequest(const std::vector<std::string>& arguments);
+
+// Writes what the request asks for; `now` is today. Raises the errors of the
+// files (TFileError, TDateError, TDateEncodeError) where the window would
+// show them, after the rows made before.
+void WriteTextOutput(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
+                     std::ostream& out);
+
+// Runs a request: its output on `out`, an error as the error box's text on
+// `err`. Gives the exit status: 0, or 1 after an error.
+int RunTextOutput(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
+                  std::ostream& out, std::ostream& err);
+
+// The parts, for tests.
+
+// A text made comparable for searching: case and diacritics folded away.
+std::string SearchForm(std::string_view text);
+
+// A calendar text value (RFC 5545): backslash, semicolon, comma and line ends
+// escaped.
+std::string IcsText(std::string_view text);
+
+// A content line folded after at most 75 octets, never inside a UTF-8
+// character, each line ended with CR LF.
+std::string IcsLine(std::string_view line);
+
+}  // namespace kalmora
