@@ -3,8 +3,8 @@
 # --prefix). Expects KALMORA_SOURCE_DIR, KALMORA_BINARY_DIR and
 # KALMORA_BIN_DIR.
 
-# The launcher's path as the program of an Exec line (Desktop Entry
-# Specification): in double quotes when it holds anything but plain path
+# The launcher's path as the program of a desktop entry's Exec line, by
+# freedesktop.org's rules: in double quotes when it holds anything but plain path
 # characters, with ", `, $ and \ escaped inside; every backslash doubled
 # again, as in any string value; and % written %%.
 function(kalmora_exec_program path out)

@@ -16,8 +16,8 @@ bool OpenInTextEditor(const std::string& path);
 
 // The parts, for tests.
 
-// The command of a desktop entry's Exec value for one file, by the Desktop
-// Entry Specification: quoting and escapes undone, %f and %F the path, %u and
+// The command of a desktop entry's Exec value for one file, by freedesktop.org's
+// rules for desktop entries: quoting and escapes undone, %f and %F the path, %u and
 // %U its file URL, %k the entry's own file, %% a per cent sign, the other
 // field codes dropped; the path is added at the end when no field code asks
 // for it. Nothing for a value that cannot be read.

@@ -25,10 +25,6 @@ TErrorBox& CurrentErrorBox() {
 
 void SetErrorBox(TErrorBox box) { CurrentErrorBox() = box ? std::move(box) : ShowMessageBox; }
 
-void ShowError(const std::string& message) {
-  CurrentErrorBox()(QString::fromStdString(WithFullStop(message)));
-}
-
 void RunGuarded(const std::function<void()>& handler) {
   try {
     handler();

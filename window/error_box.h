@@ -14,8 +14,6 @@ namespace kalmora {
 using TErrorBox = std::function<void(const QString& text)>;
 void SetErrorBox(TErrorBox box);
 
-void ShowError(const std::string& message);
-
 // Runs a handler and shows whatever error leaves it, so that no exception
 // ever reaches Qt's event loop.
 void RunGuarded(const std::function<void()>& handler);

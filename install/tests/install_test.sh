@@ -27,7 +27,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 desktop-file-validate "$share/applications/cz.kalmora.Kalmora.desktop" || fail "menu entry"
 desktop-file-validate "$share/kalmora/kalmora-autostart.desktop" || fail "autostart entry"
-# A blank in the prefix: the program is quoted, as the specification says.
+# A blank in the prefix: the program is quoted, as desktop entries want it.
 grep -qxF "Exec=\"$prefix/bin/kalmora-launch\" -start" "$share/kalmora/kalmora-autostart.desktop" ||
   fail "autostart Exec line: $(grep '^Exec' "$share/kalmora/kalmora-autostart.desktop")"
 grep -qxF "Exec=\"$prefix/bin/kalmora-launch\"" "$share/applications/cz.kalmora.Kalmora.desktop" ||
