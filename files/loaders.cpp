@@ -79,24 +79,25 @@ void ReadNotes(const std::string& name, TNoteList& notes) {
   file.Close();
 }
 
+// Says whether there was a file to read.
+bool ReadSettingsIfExists(const std::string& name, const TDateConventions& conventions,
+                          TMoment now, TSettings& settings) {
+  std::optional<TTextLineFile> file = TTextLineFile::OpenReadIfExists(name);
+  if (file) ReadSettings(*file, conventions, now, settings);
+  return file.has_value();
+}
+
 }  // namespace
 
 void LoadSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
                   TSettings& settings) {
-  std::optional<TTextLineFile> file = TTextLineFile::OpenReadIfExists(name);
-  if (file)
-    ReadSettings(*file, conventions, now, settings);
-  else
+  if (!ReadSettingsIfExists(name, conventions, now, settings))
     CreateSettings(name, conventions, now, settings);
 }
 
 void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& conventions,
                             TMoment now, TSettings& settings) {
-  std::optional<TTextLineFile> file = TTextLineFile::OpenReadIfExists(name);
-  if (file)
-    ReadSettings(*file, conventions, now, settings);
-  else
-    TakeDefaults(conventions, now, settings);
+  if (!ReadSettingsIfExists(name, conventions, now, settings)) TakeDefaults(conventions, now, settings);
 }
 
 void LoadNameDays(const std::string& name, TNameDayTable& table) {

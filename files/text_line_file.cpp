@@ -82,18 +82,6 @@ void LinkIntoPlace(const std::string& from, const std::string& to) {
     ThrowSystemError(errno);
 }
 
-// Locks a folder and gives the descriptor that holds the lock, or -1 where
-// no lock is to be had. The lock is the kernel's, so it
-// needs no file of its own and works where the file system itself knows no
-// locks (FUSE); without one, starts go on unlocked.
-int LockFolder(const std::string& folder, int operation) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  while (::flock(fd, operation) != 0)
-    if (errno != EINTR) break;
-  return fd;
-}
-
 // Renames the written temporary file to its name unless a file of that name
 // exists; the caller holds the folder's lock, so that where the file system
 // cannot refuse to replace (FUSE, FAT, exFAT through FUSE) the check and the
@@ -150,6 +138,27 @@ void TidyLeftTemporaries(const std::string& name) {
 
 }  // namespace
 
+TFolderLock::TFolderLock(const std::string& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0)
+    if (errno != EINTR) break;
+}
+
+TFolderLock::TFolderLock(TFolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+TFolderLock& TFolderLock::operator=(TFolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+TFolderLock::~TFolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 TTextLineFile::TTextLineFile(int fd, std::string name, bool writing, std::string tempName)
     : fd_(fd), writing_(writing), name_(std::move(name)), tempName_(std::move(tempName)) {}
 
@@ -168,17 +177,13 @@ TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
 // has been seen to give one of several processes reading a file at once
 // zeros in place of its bytes.
 std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& name) {
-  int lock = LockFolder(FolderOf(name), LOCK_EX);
+  TFolderLock lock(FolderOf(name));
   try {
     TTextLineFile file = OpenReadOrRefuseLink(name);
-    file.folderLock_ = std::exchange(lock, -1);
+    file.folderLock_ = std::move(lock);
     return file;
   } catch (const TFileError& error) {
-    if (lock >= 0) ::close(lock);
     if (error.Code() == kFileNotFound) return std::nullopt;
-    throw;
-  } catch (...) {
-    if (lock >= 0) ::close(lock);
     throw;
   }
 }
@@ -211,21 +216,17 @@ TTextLineFile TTextLineFile::Create(const std::string& name) {
   // which a start killed half-way leaves behind for a later one to remove.
   // One start at a time writes one, holding the folder's lock until the
   // file has its name.
-  int lock = LockFolder(FolderOf(name), LOCK_EX);
+  TFolderLock lock(FolderOf(name));
   TidyLeftTemporaries(name);
   for (int attempt = 0;; ++attempt) {
     std::string tempName = TempName(name, ::getpid(), attempt);
     fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       TTextLineFile file(fd, name, true, tempName);
-      file.folderLock_ = lock;
+      file.folderLock_ = std::move(lock);
       return file;
     }
-    if (errno != EEXIST || attempt == 100) {
-      int error = errno;
-      if (lock >= 0) ::close(lock);
-      ThrowSystemError(error);
-    }
+    if (errno != EEXIST || attempt == 100) ThrowSystemError(errno);
   }
 }
 
@@ -243,7 +244,7 @@ TTextLineFile& TTextLineFile::operator=(TTextLineFile&& other) noexcept {
     end_ = other.end_;
     physicalEnd_ = other.physicalEnd_;
     pending_ = std::move(other.pending_);
-    folderLock_ = std::exchange(other.folderLock_, -1);
+    folderLock_ = std::move(other.folderLock_);
   }
   return *this;
 }
@@ -255,8 +256,7 @@ void TTextLineFile::ReleaseQuietly() noexcept {
   fd_ = -1;
   if (!tempName_.empty()) ::unlink(tempName_.c_str());
   tempName_.clear();
-  if (folderLock_ >= 0) ::close(folderLock_);
-  folderLock_ = -1;
+  folderLock_ = TFolderLock();
 }
 
 bool TTextLineFile::Available(std::size_t count) {

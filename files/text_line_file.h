@@ -8,6 +8,24 @@
 
 namespace kalmora {
 
+// An exclusive lock on a folder for as long as it lives: starts take turns
+// with the settings file under it. The lock is the kernel's, on the folder
+// itself, so it needs no file of its own and works where the file system
+// knows no locks (FUSE); where none is to be had, starts go on unlocked.
+class TFolderLock {
+ public:
+  TFolderLock() = default;
+  explicit TFolderLock(const std::string& folder);
+  TFolderLock(TFolderLock&& other) noexcept;
+  TFolderLock& operator=(TFolderLock&& other) noexcept;
+  TFolderLock(const TFolderLock&) = delete;
+  TFolderLock& operator=(const TFolderLock&) = delete;
+  ~TFolderLock();
+
+ private:
+  int fd_ = -1;
+};
+
 // One of Kalmora's text files, opened either for reading or for writing and
 // named relative to the working folder. Bytes pass unconverted both ways.
 //
@@ -67,7 +85,7 @@ class TTextLineFile {
   std::size_t end_ = 0;
   bool physicalEnd_ = false;
   std::string pending_;  // written lines not yet handed to the system
-  int folderLock_ = -1;  // the descriptor of a lock on the file's folder, if held
+  TFolderLock folderLock_;  // held while the settings file is read or created
 };
 
 // Converts a number token: an optional sign, then decimal digits or a
