@@ -3,27 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 #include <exception>
 #include <string>
 
+#include "bench/box_closer.h"
 #include "daylist/errors.h"
 #include "window/error_box.h"
 
 namespace {
 
-// Closes every message box right after its first paint.
-class TBoxCloser : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      if (auto* box = qobject_cast<QMessageBox*>(watched))
-        QTimer::singleShot(0, box, &QMessageBox::accept);
-    return false;
-  }
-};
+using kalmora::bench::TBoxCloser;
 
 void ErrorBox(benchmark::State& state) {
   std::exception_ptr error =

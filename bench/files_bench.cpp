@@ -46,14 +46,22 @@ void ReadRows(const TNameDayTable& nameDays, const TNoteList& notes) {
   benchmark::DoNotOptimize(bytes);
 }
 
-void LoadNotesFile(benchmark::State& state, const std::string& path) {
-  TNameDayTable nameDays;
+// Loads the file into fresh structures each time, then reads the rows.
+template <typename Load>
+void LoadFile(benchmark::State& state, const std::string& path, Load load) {
   for (auto _ : state) {
+    TNameDayTable nameDays;
     TNoteList notes;
-    LoadNotes(path, notes);
+    load(path, nameDays, notes);
     ReadRows(nameDays, notes);
   }
   state.counters["file MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+
+void LoadNotesFile(benchmark::State& state, const std::string& path) {
+  LoadFile(state, path, [](const std::string& file, TNameDayTable&, TNoteList& notes) {
+    LoadNotes(file, notes);
+  });
 }
 
 void EveryDayNotes(benchmark::State& state) {
@@ -73,13 +81,9 @@ void NameDays100MB(benchmark::State& state) {
     std::string line(100'000'000 / 372 - 1, 'x');
     for (int i = 0; i < 372; ++i) out << line << "\n";
   });
-  TNoteList notes;
-  for (auto _ : state) {
-    TNameDayTable nameDays;
-    LoadNameDays(path, nameDays);
-    ReadRows(nameDays, notes);
-  }
-  state.counters["file MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  LoadFile(state, path, [](const std::string& file, TNameDayTable& nameDays, TNoteList&) {
+    LoadNameDays(file, nameDays);
+  });
 }
 BENCHMARK(NameDays100MB)->Unit(benchmark::kMillisecond);
 

@@ -3,29 +3,14 @@
 // with --error-box as the first argument the real box shows and is closed as
 // soon as it has been painted, to time the box itself.
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "bench/box_closer.h"
 #include "window/error_box.h"
 #include "window/startup.h"
 
-namespace {
-
-// Closes every message box right after its first paint.
-class TBoxCloser : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      if (auto* box = qobject_cast<QMessageBox*>(watched))
-        QTimer::singleShot(0, box, &QMessageBox::accept);
-    return false;
-  }
-};
-
-}  // namespace
+using kalmora::bench::TBoxCloser;
 
 int main(int argc, char** argv) {
   kalmora::TStartupOptions options;

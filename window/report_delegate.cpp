@@ -29,12 +29,12 @@ void TReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   // the marker in the middle, in its own black whether selected or not.
   QStyleOptionViewItem cell(option);
   initStyleOption(&cell, index);
+  QPixmap marker = cell.icon.pixmap(cell.decorationSize);
   cell.features &= ~QStyleOptionViewItem::HasDecoration;
   cell.icon = QIcon();
   QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
 
-  QPixmap marker = index.data(Qt::DecorationRole).value<QPixmap>();
   if (marker.isNull()) return;
   QSize size = marker.deviceIndependentSize().toSize();
   painter->drawPixmap(QStyle::alignedRect(cell.direction, Qt::AlignCenter, size, cell.rect),
