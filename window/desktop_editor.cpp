@@ -264,13 +264,14 @@ std::optional<std::string> DesktopEntryFile(const std::string& id) {
     std::string applications = folder + "/applications/";
     // "vendor-editor.desktop" may also be vendor/editor.desktop.
     std::string relative = id;
-    for (std::size_t dash = 0;; ++dash) {
+    std::size_t dash = 0;
+    for (;;) {
       struct stat status {};
       if (::stat((applications + relative).c_str(), &status) == 0 && S_ISREG(status.st_mode))
         return applications + relative;
       dash = relative.find('-', dash);
       if (dash == std::string::npos) break;
-      relative[dash] = '/';
+      relative[dash++] = '/';
     }
   }
   return std::nullopt;
