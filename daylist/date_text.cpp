@@ -92,9 +92,9 @@ struct TDateParts {
   int year, month, day;
 };
 
-std::optional<TDateParts> ScanDate(std::string_view text, const TDateConventions& conventions,
+std::optional<TDateParts> ScanDate(std::string_view text, TDateOrder order, char separator,
                                    int currentYear) {
-  TDateScanner scan(text, conventions.separator);
+  TDateScanner scan(text, separator);
   auto first = scan.Number();
   if (!first || !scan.Separator()) return std::nullopt;
   auto second = scan.Number();
@@ -104,7 +104,7 @@ std::optional<TDateParts> ScanDate(std::string_view text, const TDateConventions
   if (scan.Separator()) {
     auto third = scan.Number();
     if (!third) return std::nullopt;
-    switch (conventions.order) {
+    switch (order) {
       case TDateOrder::doDayMonthYear:
         parts = {third->value, second->value, first->value};
         break;
@@ -115,16 +115,16 @@ std::optional<TDateParts> ScanDate(std::string_view text, const TDateConventions
         parts = {first->value, second->value, third->value};
         break;
     }
-    int yearDigits = conventions.order == TDateOrder::doYearMonthDay ? first->digits
-                                                                     : third->digits;
+    int yearDigits = order == TDateOrder::doYearMonthDay ? first->digits : third->digits;
     if (yearDigits <= 2) parts.year = WindowedYear(parts.year, currentYear);
     scan.Separator();
-  } else if (conventions.order == TDateOrder::doDayMonthYear) {
+  } else if (order == TDateOrder::doDayMonthYear) {
     parts = {currentYear, second->value, first->value};
   } else {
     parts = {currentYear, first->value, second->value};
   }
   if (!scan.AtEnd()) return std::nullopt;
+  if (!IsValidDate(parts.year, parts.month, parts.day)) return std::nullopt;
   return parts;
 }
 
@@ -174,10 +174,14 @@ std::string CaptionDateText(TMoment moment, const TDateConventions& conventions)
          NameOr(conventions.weekdayNames[weekday - 1], kEnglishWeekdays[weekday - 1]);
 }
 
+// The locale's convention decides; only a text it cannot read is tried as
+// day.month.year, the form the settings file's own label names, so that the
+// file reads back under every locale and nothing valid changes meaning.
 TMoment ParseDate(std::string_view text, const TDateConventions& conventions, TMoment now) {
-  auto parts = ScanDate(text, conventions, SplitDate(now).year);
-  if (!parts || !IsValidDate(parts->year, parts->month, parts->day))
-    throw TDateError(std::string(text));
+  int currentYear = SplitDate(now).year;
+  auto parts = ScanDate(text, conventions.order, conventions.separator, currentYear);
+  if (!parts) parts = ScanDate(text, TDateOrder::doDayMonthYear, '.', currentYear);
+  if (!parts) throw TDateError(std::string(text));
   return MakeDate(parts->year, parts->month, parts->day);
 }
 

@@ -1,5 +1,6 @@
 // ParseDate against the reference reading of short dates, in each order of
-// the parts, on the input as it is and on a date built from it: numbers of
+// the parts with day.month.year where that fails, on the input as it is and
+// on a date built from it (with the convention's separator or "."): numbers of
 // one to four digits, blanks, separators and now and then a wrong character,
 // in a year taken from the input too.
 #include <cmath>
@@ -34,8 +35,12 @@ const TConvention kConventions[] = {
 
 void Check(const std::string& text, const TConvention& convention, int thisYear) {
   TMoment now = MakeDate(thisYear, 6, 15) + 0.5;
+  // The locale's reading, and where it fails the settings file's own
+  // day.month.year.
   std::optional<reference::TDate> expected = reference::ParseDate(
       text, convention.order, convention.conventions.separator, thisYear);
+  if (!expected)
+    expected = reference::ParseDate(text, reference::TOrder::dayMonthYear, '.', thisYear);
   try {
     TMoment date = ParseDate(text, convention.conventions, now);
     FUZZ_CHECK(expected.has_value());
@@ -79,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const TConvention& convention : kConventions) {
     Check(text, convention, 2026);
     Check(BuiltDate(data, size, convention.conventions.separator), convention, thisYear);
+    Check(BuiltDate(data, size, '.'), convention, thisYear);
   }
   return 0;
 }

@@ -114,14 +114,52 @@ TEST(ParseDate, ReadsOtherOrdersAndSeparators) {
   iso.order = TDateOrder::doYearMonthDay;
   iso.separator = '-';
   const ParseCase us[] = {{"12/24/1980", 1980, 12, 24}, {"12/24", 2026, 12, 24},
-                          {"2/29/24", 2024, 2, 29},     {"1.1.2000", 0, 0, 0},
-                          {"24/12/1980", 0, 0, 0}};
+                          {"2/29/24", 2024, 2, 29},     {"24/12/1980", 0, 0, 0}};
   const ParseCase isoCases[] = {{"1980-12-24", 1980, 12, 24},
                                 {"76-1-2", 1976, 1, 2},
                                 {"12-24", 2026, 12, 24},
                                 {"1980-12-24-", 1980, 12, 24}};
   for (const auto& c : us) ExpectParses(UsConventions(), c);
   for (const auto& c : isoCases) ExpectParses(iso, c);
+}
+
+// The settings file's own form, day.month.year, reads under every locale:
+// the file Kalmora writes reads back wherever it was written. The locale's
+// reading goes first, so a text it accepts keeps its meaning.
+TEST(ParseDate, ReadsDayMonthYearWithFullStopsWhereTheLocaleCannot) {
+  TDateConventions iso = UsConventions();
+  iso.order = TDateOrder::doYearMonthDay;
+  iso.separator = '-';
+  TDateConventions monthFirstWithFullStops = UsConventions();
+  monthFirstWithFullStops.separator = '.';
+  TDateConventions yearFirstWithFullStops = iso;
+  yearFirstWithFullStops.separator = '.';
+  struct Case {
+    const TDateConventions& conventions;
+    ParseCase parse;
+  } cases[] = {
+      {UsConventions(), {"1.1.2000", 2000, 1, 1}},
+      {UsConventions(), {"24.12.1980", 1980, 12, 24}},
+      {UsConventions(), {"2.3.2000", 2000, 3, 2}},        // day first, as the label says
+      {UsConventions(), {" 24 . 12 . 1980 .  ", 1980, 12, 24}},
+      {UsConventions(), {"24.12", 2026, 12, 24}},
+      {UsConventions(), {"1.1.76", 1976, 1, 1}},
+      {UsConventions(), {"1.1.75", 2075, 1, 1}},
+      {UsConventions(), {"1.1.076", 76, 1, 1}},
+      {UsConventions(), {"2/3/2000", 2000, 2, 3}},        // the locale's own form first
+      {UsConventions(), {"24.12.", 0, 0, 0}},
+      {UsConventions(), {"29.2.2023", 0, 0, 0}},
+      {UsConventions(), {"1.1.2000 rano", 0, 0, 0}},
+      {UsConventions(), {"1-1-2000", 0, 0, 0}},
+      {UsConventions(), {"1.1/2000", 0, 0, 0}},
+      {iso, {"24.12.1980", 1980, 12, 24}},
+      {iso, {"1980-12-24", 1980, 12, 24}},
+      {monthFirstWithFullStops, {"2.3.2000", 2000, 2, 3}},   // valid as month.day: kept
+      {monthFirstWithFullStops, {"24.12.1980", 1980, 12, 24}},
+      {yearFirstWithFullStops, {"1.1.2000", 2000, 1, 1}},
+      {yearFirstWithFullStops, {"2000.1.2", 2000, 1, 2}},
+  };
+  for (const auto& c : cases) ExpectParses(c.conventions, c.parse);
 }
 
 TEST(ParseDate, PlacesTwoDigitYearsAroundTheCurrentYear) {

@@ -108,14 +108,23 @@ TEST(LoadSettings, ABadOrMissingBirthdayFailsAfterTheNumbers) {
   }
 }
 
-TEST(LoadSettings, WritesTheWholeFileEvenWhenTheLocaleCannotReadTheDefaultBirthday) {
+// Under a locale that writes dates otherwise (en_US: 12/24/1980), the file
+// Kalmora writes reads back: the birthday is day.month.year, as its label says.
+TEST(LoadSettings, CreatesAndReadsBackTheFileUnderALocaleOfAnotherDateForm) {
   TTestFolder folder;
-  TSettings settings = Scrambled();
-  EXPECT_EQ(ErrorOf<TDateError>(
-                [&] { LoadSettings(folder.Path("setup.ini"), UsConventions(), kNow, settings); }),
-            "'1.1.2000' is not a valid date");
+  TSettings created = Scrambled();
+  LoadSettings(folder.Path("setup.ini"), UsConventions(), kNow, created);
   EXPECT_EQ(folder.Read("setup.ini"), kDefaultFile);
-  EXPECT_EQ(Values(settings), "367 213 2 12 300 10000");
+  EXPECT_EQ(Values(created), "367 213 2 12 300 10000");
+  EXPECT_EQ(created.birthday, MakeDate(2000, 1, 1));
+
+  folder.Write("setup.ini", "a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n24.12.1980\n");
+  TSettings read = Scrambled();
+  LoadSettings(folder.Path("setup.ini"), UsConventions(), kNow, read);
+  EXPECT_EQ(read.birthday, MakeDate(1980, 12, 24));
+  TSettings readOnly = Scrambled();
+  ReadSettingsOrDefaults(folder.Path("missing.ini"), UsConventions(), kNow, readOnly);
+  EXPECT_EQ(readOnly.birthday, MakeDate(2000, 1, 1));
 }
 
 TEST(LoadSettings, RefusesAFolderOfThatNameWithoutTouchingIt) {
