@@ -5,14 +5,17 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "files/file_error.h"
@@ -67,6 +70,12 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+bool OnFuse(const std::string& folder) {
+  constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+  struct statfs status {};
+  return ::statfs(folder.c_str(), &status) == 0 && status.f_type == kFuseMagic;
 }
 
 bool Exists(const std::string& name) {
@@ -138,11 +147,21 @@ void TidyLeftTemporaries(const std::string& name) {
 
 }  // namespace
 
-TFolderLock::TFolderLock(const std::string& folder)
+TFolderLock::TFolderLock(const std::string& folder, TKind kind)
     : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0)
-    if (errno != EINTR) break;
+  int operation = (kind == lkShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd_, operation) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      ::close(std::exchange(fd_, -1));  // none to be had, or not in time
+      return;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
 }
 
 TFolderLock::TFolderLock(TFolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -171,13 +190,14 @@ TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
   return file;
 }
 
-// Starts read the file one at a time, and not while one creates it: they
-// hold a lock on its folder, which a start creating the file in a named
-// temporary file holds from its first byte to the rename. FAT through FUSE
-// has been seen to give one of several processes reading a file at once
-// zeros in place of its bytes.
+// Starts do not read the file while one creates it: they share a lock on its
+// folder, which a start creating the file in a named temporary file holds
+// alone from its first byte to the rename. On FUSE they read one at a time:
+// FAT through FUSE (fusefat) gives some of several processes reading one
+// file at once zeros in place of its bytes.
 std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& name) {
-  TFolderLock lock(FolderOf(name));
+  std::string folder = FolderOf(name);
+  TFolderLock lock(folder, OnFuse(folder) ? TFolderLock::lkExclusive : TFolderLock::lkShared);
   try {
     TTextLineFile file = OpenReadOrRefuseLink(name);
     file.folderLock_ = std::move(lock);
@@ -216,7 +236,7 @@ TTextLineFile TTextLineFile::Create(const std::string& name) {
   // which a start killed half-way leaves behind for a later one to remove.
   // One start at a time writes one, holding the folder's lock until the
   // file has its name.
-  TFolderLock lock(FolderOf(name));
+  TFolderLock lock(FolderOf(name), TFolderLock::lkExclusive);
   TidyLeftTemporaries(name);
   for (int attempt = 0;; ++attempt) {
     std::string tempName = TempName(name, ::getpid(), attempt);

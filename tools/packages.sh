@@ -3,9 +3,11 @@ KALMORA_BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev 
 # qt6ct and the fonts: the window is tested under a desktop's own colour
 # scheme and font, as users set them.
 # xdg-utils: "Edit" asks xdg-mime for the desktop's editor.
+# fusefat, exfat-fuse, bindfs and their mkfs: the working folder is tested on
+# FAT, exFAT and FUSE as on a USB stick or a disk shared with Windows.
 # locales: the tests generate the locales of English, French, Swedish and
 # Japanese desktops.
-KALMORA_TEST_PACKAGES="locales xvfb xauth desktop-file-utils procps xdg-utils libglib2.0-bin file python3-icalendar qt6ct fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell"
+KALMORA_TEST_PACKAGES="locales xvfb xauth desktop-file-utils procps xdg-utils libglib2.0-bin file python3-icalendar qt6ct fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell fuse3 fusefat exfat-fuse bindfs dosfstools exfatprogs"
 KALMORA_RUN_PACKAGES="xdg-utils"
 # Building the Debian package, and checking it.
 KALMORA_PACKAGE_PACKAGES="debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils file xvfb xauth x11-utils"

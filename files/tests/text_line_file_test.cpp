@@ -1,10 +1,13 @@
 #include "files/text_line_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 
 #include "files/file_error.h"
@@ -217,6 +220,44 @@ TEST(Create, KeepsAFileThatAnotherStartCreatedMeanwhile) {
   file.Close();
   EXPECT_EQ(folder.Read("out"), "theirs\r\n");
   EXPECT_EQ(folder.Listing(), "out");
+}
+
+// Anyone who can read the folder can lock it, another user too: a reader
+// shares the lock with other readers at once, and nobody waits for it much
+// longer than kLockWaitMs before going on without it.
+TEST(FolderLock, ReadersShareItAndNobodyWaitsLongForIt) {
+  TTestFolder folder;
+  folder.Write("setup.ini", "a\n1\n");
+  struct Case {
+    int held;  // the other holder's lock
+    TFolderLock::TKind wanted;
+    bool had;
+  } cases[] = {{LOCK_SH, TFolderLock::lkShared, true},
+               {LOCK_SH, TFolderLock::lkExclusive, false},
+               {LOCK_EX, TFolderLock::lkShared, false}};
+  for (const Case& c : cases) {
+    int other = ::open(folder.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, c.held), 0);
+    auto start = std::chrono::steady_clock::now();
+    TFolderLock lock(folder.Root(), c.wanted);
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(lock.Held(), c.had) << c.held << " " << c.wanted;
+    if (c.had) {
+      EXPECT_LT(waited, TFolderLock::kLockWaitMs / 2);
+    } else {
+      EXPECT_GE(waited, TFolderLock::kLockWaitMs);
+      EXPECT_LT(waited, 5 * TFolderLock::kLockWaitMs);  // a bound, not a measurement
+    }
+    ::close(other);
+  }
+  // The settings file is read all the same under another's exclusive lock.
+  int other = ::open(folder.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  std::optional<TTextLineFile> file = TTextLineFile::OpenReadIfExists(folder.Path("setup.ini"));
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->ReadTextLine(), "a");
+  ::close(other);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Another local user who can read the working folder holds a lock on it, as
+# `flock -s FOLDER sleep 600` does, or a start stopped while it held the lock
+# alone: a start, its Reload and `kalmora --today` still finish, a reader at
+# once beside another reader and after the bounded wait beside a writer.
+#   other_user_test.sh START_PROBE KALMORA DATA
+# Exit status 77 where no other user can be had (not root, no setpriv).
+set -eu
+probe=$1
+kalmora=$2
+data=$3
+if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
+  echo "another user needs root and setpriv"
+  exit 77
+fi
+stage=$(mktemp -d)
+holder=""
+cleanup() {
+  [ -n "$holder" ] && kill -CONT "-$holder" 2>/dev/null && kill -TERM "-$holder" 2>/dev/null
+  rm -rf "$stage"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+chmod 755 "$stage"
+folder="$stage/work"
+mkdir -m 755 "$folder"
+cp "$data/svatky.ini" "$folder/"
+printf -- '-1\n' > "$folder/poznamky.ini"
+cd "$folder"
+"$probe" >/dev/null || fail "first start"
+cp setup.ini "$stage/setup.ini"
+
+milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
+# Runs a command with a bound; prints how long it took, in ms.
+timed() {
+  begin=$(milliseconds)
+  timeout 20 "$@" >"$stage/out" 2>&1 || fail "$*: $(cat "$stage/out")"
+  echo $(( $(milliseconds) - begin ))
+}
+# The holder is a process group of its own (flock and its sleep), stopped
+# and ended as one.
+hold() {
+  setsid setpriv --reuid 54321 --regid 54321 --clear-groups flock "$1" "$folder" sleep 600 \
+    </dev/null >/dev/null 2>&1 &
+  holder=$!
+  # Until the other user has it.
+  while flock -n -x "$folder" true; do sleep 0.05; done
+}
+release() {
+  kill -CONT "-$holder" 2>/dev/null || true
+  kill -TERM "-$holder"
+  wait "$holder" 2>/dev/null || true
+  holder=""
+}
+
+hold -s
+today=$(timed "$kalmora" --today)
+start=$(timed "$probe" --locale)
+grep -q "^reloaded: 367 rows" "$stage/out" || fail "shared lock: $(cat "$stage/out")"
+release
+echo "another user's shared lock: --today $today ms, a start with its Reload $start ms"
+[ "$today" -lt 1000 ] || fail "a reader waited ${today} ms for another reader"
+
+hold -x
+kill -STOP "-$holder"
+today=$(timed "$kalmora" --today)
+start=$(timed "$probe" --locale)
+grep -q "^reloaded: 367 rows" "$stage/out" || fail "exclusive lock: $(cat "$stage/out")"
+rm setup.ini
+first=$(timed "$probe")
+release
+echo "a stopped start's exclusive lock: --today $today ms, a start with its Reload $start ms, a first start $first ms"
+cmp -s setup.ini "$stage/setup.ini" || fail "the settings file made beside the lock differs"
+[ "$(ls -A | tr '\n' ' ')" = "poznamky.ini setup.ini svatky.ini " ] || fail "left $(ls -A)"
+echo PASS
