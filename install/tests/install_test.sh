@@ -8,7 +8,8 @@ data=$2
 version=$3
 stage=$(mktemp -d)
 prefix="$stage/opt/kalmora apps"
-trap 'pkill -f "^$prefix/bin/kalmora" 2>/dev/null || true; rm -rf "$stage"' EXIT
+full=""
+trap 'pkill -f "^$prefix/bin/kalmora" 2>/dev/null || true; [ -z "$full" ] || umount "$full"; rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -135,4 +136,62 @@ for case in shipped-earlier edited unknown current; do
   cmp -s "$folder/setup.ini" "$stage/setup-before.ini" || fail "$case: settings changed"
   [ "$(ls -A "$folder" | wc -l)" -eq 3 ] || fail "$case: left $(ls -A "$folder")"
 done
+# The working folder holds the user's notes: it is made theirs alone, and a
+# folder that exists keeps its mode.
+home="$stage/modes"
+as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "--today through the launcher"
+[ "$(stat -c %a "$home/.local/share/kalmora")" = 700 ] ||
+  fail "a new working folder has mode $(stat -c %a "$home/.local/share/kalmora")"
+home="$stage/kept-mode"
+mkdir -p "$home/.local/share"
+mkdir -m 750 "$home/.local/share/kalmora"
+as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "--today in a folder of mode 750"
+[ "$(stat -c %a "$home/.local/share/kalmora")" = 750 ] || fail "the folder's own mode changed"
+
+# Links planted under every name an earlier launcher would have written
+# through (svatky.ini.<pid>.new for the pids that come next) are never
+# written through; the refresh still puts the shipped file in place.
+home="$stage/planted"
+folder="$home/.local/share/kalmora"
+mkdir -p "$folder"
+cp "$stage/old.ini" "$folder/svatky.ini"
+printf -- '-1\n' > "$folder/poznamky.ini"
+printf 'theirs\n' > "$stage/target"
+next=$(cat /proc/sys/kernel/ns_last_pid 2>/dev/null || echo 1000)
+for pid in $(seq "$next" $((next + 300))); do ln -s "$stage/target" "$folder/svatky.ini.$pid.new"; done
+as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "planted links: --today"
+[ "$(cat "$stage/target")" = theirs ] || fail "the refresh wrote through a planted link"
+[ -f "$folder/svatky.ini" ] && [ ! -L "$folder/svatky.ini" ] && cmp -s "$folder/svatky.ini" "$data/svatky.ini" ||
+  fail "planted links: svatky.ini not refreshed"
+[ "$(ls -A "$folder" | grep -vc '^svatky\.ini\.[0-9]*\.new$')" -eq 2 ] || fail "planted links: left $(ls -A "$folder" | grep -v '\.new$')"
+
+# A refresh that cannot write, in a read-only or a full folder, keeps the
+# old file, leaves nothing behind and starts Kalmora all the same.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  for case in read-only full; do
+    home="$stage/refresh-$case"
+    folder="$home/.local/share/kalmora"
+    mkdir -p "$folder"
+    if [ "$case" = full ]; then
+      mount -t tmpfs -o size=16k kalmora-full "$folder" || fail "cannot mount a small tmpfs"
+      full="$folder"
+    fi
+    cp "$stage/old.ini" "$folder/svatky.ini"
+    printf -- '-1\n' > "$folder/poznamky.ini"
+    [ "$case" = full ] && { dd if=/dev/zero of="$folder/filler" bs=1k 2>/dev/null || true; }
+    chown -R 54321:54321 "$home"
+    [ "$case" = read-only ] && chmod 555 "$folder"
+    listing=$(ls -A "$folder")
+    status=0
+    names=$(env -i HOME="$home" PATH="$PATH" setpriv --reuid 54321 --regid 54321 --clear-groups \
+      "$prefix/bin/kalmora-launch" --today 2>"$stage/err") || status=$?
+    [ "$status" -eq 0 ] || fail "$case folder: the launcher ended with $status: $(cat "$stage/err")"
+    grep -q "jmeniny se nepodařilo uložit" "$stage/err" || fail "$case folder: no word of the failed refresh"
+    cmp -s "$folder/svatky.ini" "$stage/old.ini" || fail "$case folder: svatky.ini changed"
+    [ "$(ls -A "$folder")" = "$listing" ] || fail "$case folder: left $(ls -A "$folder")"
+    [ "$case" = full ] && { umount "$folder"; full=""; }
+  done
+else
+  echo "SKIP: the read-only and full folders need root"
+fi
 echo PASS
