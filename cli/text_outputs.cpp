@@ -59,7 +59,7 @@ std::string TsvField(std::string_view text) {
   std::string field(text);
   std::replace(field.begin(), field.end(), '\t', ' ');
   std::replace(field.begin(), field.end(), '\r', ' ');
-  return field;
+  return ShownText(field);
 }
 
 struct TLoaded {
@@ -104,9 +104,9 @@ void WriteToday(const TDateConventions& conventions, TMoment now, std::ostream& 
   TLoaded loaded;
   LoadAll(conventions, now, loaded);
   TCalendarDate today = SplitDate(now);
-  out << NameDayFor(today, loaded.nameDays) << '\n';
+  out << ShownText(NameDayFor(today, loaded.nameDays)) << '\n';
   std::string notes = NotesFor(today, loaded.notes);
-  if (!notes.empty()) out << notes << '\n';
+  if (!notes.empty()) out << ShownText(notes) << '\n';
 }
 
 void WriteFound(const std::string& text, std::ostream& out) {
@@ -117,7 +117,7 @@ void WriteFound(const std::string& text, std::ostream& out) {
     for (std::uint16_t day = 1; day <= MonthLength(2024, month); ++day) {
       const std::string& names = nameDays.Slot(month, day);
       if (SearchForm(names).find(wanted) != std::string::npos)
-        out << RowDateText(TCalendarDate{2024, month, day}) << ' ' << names << '\n';
+        out << RowDateText(TCalendarDate{2024, month, day}) << ' ' << ShownText(names) << '\n';
     }
 }
 
@@ -141,11 +141,12 @@ void WriteList(const TTextRequest& request, const TDateConventions& conventions,
       return;
     }
     std::string date = RowDateText(row.date);
+    std::string nameDay = ShownText(row.nameDay);
     out << MarkerText(row.marker) << ' ' << std::string(6 - date.size(), ' ') << date << "  "
-        << row.nameDay;
+        << nameDay;
     if (!row.notes.empty())
-      out << std::string(nameColumn - std::min(nameColumn, Columns(row.nameDay)), ' ') << "  "
-          << row.notes;
+      out << std::string(nameColumn - std::min(nameColumn, Columns(nameDay)), ' ') << "  "
+          << ShownText(row.notes);
     out << '\n';
   });
 }
@@ -207,8 +208,9 @@ void WriteIcs(const TTextRequest& request, const TDateConventions& conventions, 
     out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(row))
         << IcsLine("DTSTAMP:" + stamp) << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(row.date))
         << IcsLine("DTEND;VALUE=DATE:" + CompactDate(next))
-        << IcsLine("SUMMARY:" + IcsText(summary));
-    if (!row.notes.empty()) out << IcsLine("DESCRIPTION:" + IcsText(row.notes));
+        << IcsLine("SUMMARY:" + IcsText(ShownText(summary)));
+    if (!row.notes.empty())
+      out << IcsLine("DESCRIPTION:" + IcsText(ShownText(row.notes)));
     out << IcsLine("TRANSP:TRANSPARENT") << IcsLine("END:VEVENT");
   });
 }
@@ -271,7 +273,7 @@ int RunTextOutput(const TTextRequest& request, const TDateConventions& conventio
     return 0;
   } catch (...) {
     out.flush();
-    err << ErrorText(std::current_exception()) << '\n';
+    err << ShownText(ErrorText(std::current_exception())) << '\n';
     return 1;
   }
 }
@@ -284,6 +286,29 @@ std::string SearchForm(std::string_view text) {
   for (QChar c : decomposed)
     if (c.category() != QChar::Mark_NonSpacing) plain += c;
   return plain.toCaseFolded().toStdString();
+}
+
+// Control characters would act on the terminal that shows them (ESC starts
+// its commands, C1 0x9B too) or break the format: each stands as U+FFFD.
+std::string ShownText(std::string_view text) {
+  constexpr std::string_view kReplacement = "\uFFFD";
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    bool c0 = byte < 0x20 && byte != '\t';
+    bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+              (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;  // U+0080-U+009F
+    if (c0 || byte == 0x7F) {
+      shown += kReplacement;
+    } else if (c1) {
+      shown += kReplacement;
+      ++i;
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
 }
 
 std::string IcsText(std::string_view text) {

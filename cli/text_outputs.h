@@ -43,6 +43,11 @@ int RunTextOutput(const TTextRequest& request, const TDateConventions& conventio
 
 // The parts, for tests.
 
+// A UTF-8 text as a terminal or a calendar may be given it: every control
+// character but the tab (C0, DEL, C1) replaced by U+FFFD. Every format keeps
+// a tab (RFC 5545 allows it) or puts a blank in its place (tab-separated).
+std::string ShownText(std::string_view text);
+
 // A text made comparable for searching: case and diacritics folded away.
 std::string SearchForm(std::string_view text);
 

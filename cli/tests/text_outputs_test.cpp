@@ -200,6 +200,45 @@ TEST_F(TextOutputs, ErrorsAreTheBoxsTextsAndWriteNothing) {
   EXPECT_EQ(folder_.Listing(), "poznamky.ini setup.ini svatky.ini");
 }
 
+// Whether a text holds a control character that a terminal or a calendar
+// would act on: C0 but the line ends of `allowed` and the tab, DEL, and C1
+// as UTF-8 (C2 80 to C2 9F).
+bool HoldsControls(const std::string& text, std::string_view allowed) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\t' && allowed.find(text[i]) == std::string_view::npos) ||
+        byte == 0x7F)
+      return true;
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
+TEST_F(TextOutputs, ControlCharactersOfTheFilesShowAsReplacementCharacters) {
+  const std::string names = std::string("A\x1b[2JB\x01\x7F\tC\xC2\x9B" "D\0E", 15) + "\xC2\xA0" "F";
+  folder_.Write("svatky.ini", NameDays({{{12, 26}, names}, {{12, 27}, "Žaneta"}}));
+  folder_.Write("poznamky.ini", "12\n26\nx\x1b]0;y\x07z\n-1\n");
+  const std::string r = "\uFFFD";
+  EXPECT_EQ(Run({"--today"}).out,
+            "A" + r + "[2JB" + r + r + "\tC" + r + "D" + r + "E\xC2\xA0" "F\n" +  // NBSP stays
+                "x" + r + "]0;y" + r + "z\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string_view lineEnds;
+  } cases[] = {{{"--today"}, "\n"},     {{"--find", "b"}, "\n"},     {{"--list", "3"}, "\n"},
+               {{"--list", "3", "--tsv"}, "\n"}, {{"--ics", "3"}, "\r\n"}};
+  for (const auto& c : cases) {
+    TResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, 0) << c.arguments[0];
+    EXPECT_NE(result.out.find("[2J"), std::string::npos) << c.arguments[0];
+    EXPECT_FALSE(HoldsControls(result.out, c.lineEnds)) << c.arguments[0] << ": " << result.out;
+  }
+  folder_.Write("setup.ini", "a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n10000\ng\n\x1b[2J\n");
+  EXPECT_EQ(Run({"--today"}).err, "'" + r + "[2J' is not a valid date.\n");
+}
+
 TEST(ParseTextRequest, RefusesWrongArguments) {
   using Arguments = std::vector<std::string>;
   for (const Arguments& wrong :
