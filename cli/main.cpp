@@ -35,7 +35,7 @@ constexpr const char* kUsage =
     "  --list [N] --tsv  totéž, pole oddělená tabulátory, datum jako RRRR-MM-DD\n"
     "  --ics [N]       tytéž dny jako kalendář iCalendar (RFC 5545) pro import\n"
     "                  nebo odběr v kalendáři\n"
-    "  --help          vypíše tuto nápovědu\n"
+    "  -h, --help      vypíše tuto nápovědu\n"
     "  --version       vypíše verzi\n"
     "\n"
     "Kalmora čte tři soubory z pracovní složky, ve které je spuštěna;\n"
@@ -60,10 +60,12 @@ std::string WindowProgram() {
   return folder + KALMORA_LIBEXEC_FROM_BIN "/kalmora-window";
 }
 
+bool IsLongOption(const char* argument) { return std::strncmp(argument, "--", 2) == 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -81,6 +83,14 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     return kalmora::RunTextOutput(*request, kalmora::ConventionsFromLocale(QLocale::system()),
                                   kalmora::Now(), std::cout, std::cerr);
+  }
+  // A mistyped option says so instead of opening the window; any other
+  // argument goes to the window, where only a first "-start" counts.
+  for (int i = 1; i < argc; ++i) {
+    if (IsLongOption(argv[i])) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
   }
   std::string window = WindowProgram();
   ::execv(window.c_str(), argv);

@@ -22,6 +22,10 @@ function(kalmora_exec_program path out)
 endfunction()
 
 kalmora_exec_program("${KALMORA_BIN_DIR}/kalmora-launch" KALMORA_LAUNCH_EXEC)
+# TryExec is a plain string value: only its backslashes are escaped. A
+# desktop skips the entry once the program is gone (after apt purge, the
+# user's own autostart copy stays behind).
+string(REPLACE "\\" "\\\\" KALMORA_LAUNCH_TRYEXEC "${KALMORA_BIN_DIR}/kalmora-launch")
 configure_file(${KALMORA_SOURCE_DIR}/cz.kalmora.Kalmora.desktop.in
                ${KALMORA_BINARY_DIR}/cz.kalmora.Kalmora.desktop @ONLY)
 configure_file(${KALMORA_SOURCE_DIR}/kalmora-autostart.desktop.in

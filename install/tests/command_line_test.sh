@@ -5,6 +5,8 @@ set -eu
 kalmora=$1
 version=$2
 fail() { echo "FAIL: $*"; exit 1; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" --help) ||
   fail "--help did not exit with 0"
@@ -13,13 +15,28 @@ for text in "Použití: kalmora [-start]" "-start" "setup.ini" "svatky.ini" "poz
   case $help in *"$text"*) ;; *) fail "--help does not mention $text" ;; esac
 done
 
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" -h)" = "$help" ] ||
+  fail "-h is not --help"
+
+# A mistyped option prints the usage on stderr with status 2, and opens no
+# window: the display it would need is not there.
+for arguments in "--bogus" "-start --bogus" "--today-x"; do
+  status=0
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" $arguments \
+    >"$scratch/out" 2>"$scratch/err" || status=$?
+  [ "$status" -eq 2 ] || fail "$arguments: exit status $status"
+  [ ! -s "$scratch/out" ] || fail "$arguments: printed on standard output"
+  grep -q "Použití: kalmora" "$scratch/err" || fail "$arguments: $(cat "$scratch/err")"
+done
+
 shown=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" --version) ||
   fail "--version did not exit with 0"
 [ "$shown" = "kalmora $version" ] || fail "--version printed '$shown'"
 # Without any display the window cannot open: one Czech line says why, and
 # the working folder stays as it was.
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+folder="$scratch/folder"
+mkdir "$folder"
 status=0
 (cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" -start \
   >"$folder.out" 2>"$folder.err") || status=$?

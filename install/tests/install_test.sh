@@ -33,6 +33,12 @@ grep -qxF "Exec=\"$prefix/bin/kalmora-launch\" -start" "$share/kalmora/kalmora-a
   fail "autostart Exec line: $(grep '^Exec' "$share/kalmora/kalmora-autostart.desktop")"
 grep -qxF "Exec=\"$prefix/bin/kalmora-launch\"" "$share/applications/cz.kalmora.Kalmora.desktop" ||
   fail "menu Exec line"
+# Once the package is gone, a desktop skips both entries (the user's own
+# autostart copy stays behind); docks tie the window to the menu entry.
+for entry in "$share/kalmora/kalmora-autostart.desktop" "$share/applications/cz.kalmora.Kalmora.desktop"; do
+  grep -qxF "TryExec=$prefix/bin/kalmora-launch" "$entry" || fail "TryExec of $entry"
+  grep -qxF "StartupWMClass=Kalmora" "$entry" || fail "StartupWMClass of $entry"
+done
 
 # A user's bare environment; sanitizer settings of a checked build pass on.
 as_user() {
