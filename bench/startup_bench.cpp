@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     options.beforeWindow = [] { qApp->installEventFilter(new TBoxCloser(qApp)); };
     return kalmora::RunKalmora(argc - 1, argv + 1, options);
   }
-  kalmora::SetErrorBox([](const QString& text) {
+  kalmora::SetErrorBox([](const QString& text, const QString&) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
   });
   return kalmora::RunKalmora(argc, argv, options);

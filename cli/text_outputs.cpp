@@ -11,6 +11,7 @@
 #include "daylist/day_list.h"
 #include "daylist/error_text.h"
 #include "daylist/errors.h"
+#include "files/file_error.h"
 #include "files/loaders.h"
 
 namespace kalmora {
@@ -273,7 +274,10 @@ int RunTextOutput(const TTextRequest& request, const TDateConventions& conventio
     return 0;
   } catch (...) {
     out.flush();
-    err << ShownText(ErrorText(std::current_exception())) << '\n';
+    std::exception_ptr error = std::current_exception();
+    err << ShownText(ErrorText(error)) << '\n';
+    if (std::string file = FileOfError(error); !file.empty())
+      err << "Soubor: " << ShownText(file) << '\n';
     return 1;
   }
 }

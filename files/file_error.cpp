@@ -1,6 +1,10 @@
 #include "files/file_error.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 namespace kalmora {
 
@@ -52,5 +56,24 @@ int FileErrorCode(int errnoValue) {
 }
 
 void ThrowSystemError(int errnoValue) { throw TFileError(FileErrorCode(errnoValue)); }
+
+std::string FullPath(const std::string& name) {
+  if (name.starts_with('/')) return name;
+  std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+  if (!folder) return name;
+  std::string path = folder.get();
+  if (!path.ends_with('/')) path += '/';
+  return path + name;
+}
+
+std::string FileOfError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const TFileError& fileError) {
+    return fileError.File();
+  } catch (...) {
+    return {};
+  }
+}
 
 }  // namespace kalmora

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kalmora {
 
@@ -20,14 +22,36 @@ enum : int {
 // raised by this base, so that it never reads like one of the codes above.
 constexpr int kSystemErrorBase = 1000;
 
+// The message names the error only; the file it happened to travels beside
+// it, as its full path in the file system's bytes, once a loader knows it.
 class TFileError : public std::runtime_error {
  public:
   explicit TFileError(int code);
   int Code() const { return code_; }
+  const std::string& File() const { return file_; }
+  void SetFile(std::string path) { file_ = std::move(path); }
 
  private:
   int code_;
+  std::string file_;
 };
+
+// The full path of a file named relative to the working folder.
+std::string FullPath(const std::string& name);
+
+// Runs `read` on the file `name`; a file error that leaves it names the file.
+template <typename Read>
+void AboutFile(const std::string& name, Read read) {
+  try {
+    read();
+  } catch (TFileError& error) {
+    if (error.File().empty()) error.SetFile(FullPath(name));
+    throw;
+  }
+}
+
+// The file of a file error that names one; empty for any other error.
+std::string FileOfError(const std::exception_ptr& error);
 
 std::string FileErrorMessage(int code);
 

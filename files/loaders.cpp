@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/encoding.h"
+#include "files/file_error.h"
 #include "files/text_line_file.h"
 
 namespace kalmora {
@@ -91,26 +92,33 @@ bool ReadSettingsIfExists(const std::string& name, const TDateConventions& conve
 
 void LoadSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
                   TSettings& settings) {
-  if (!ReadSettingsIfExists(name, conventions, now, settings))
-    CreateSettings(name, conventions, now, settings);
+  AboutFile(name, [&] {
+    if (!ReadSettingsIfExists(name, conventions, now, settings))
+      CreateSettings(name, conventions, now, settings);
+  });
 }
 
 void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& conventions,
                             TMoment now, TSettings& settings) {
-  if (!ReadSettingsIfExists(name, conventions, now, settings)) TakeDefaults(conventions, now, settings);
+  AboutFile(name, [&] {
+    if (!ReadSettingsIfExists(name, conventions, now, settings))
+      TakeDefaults(conventions, now, settings);
+  });
 }
 
 void LoadNameDays(const std::string& name, TNameDayTable& table) {
-  TTextLineFile file = TTextLineFile::OpenRead(name);
-  for (int month = 1; month <= 12; ++month)
-    for (int day = 1; day <= 31; ++day) table.Slot(month, day) = ToUtf8(file.ReadTextLine());
-  file.Close();
+  AboutFile(name, [&] {
+    TTextLineFile file = TTextLineFile::OpenRead(name);
+    for (int month = 1; month <= 12; ++month)
+      for (int day = 1; day <= 31; ++day) table.Slot(month, day) = ToUtf8(file.ReadTextLine());
+    file.Close();
+  });
 }
 
 void LoadNotes(const std::string& name, TNoteList& notes) {
   notes = TNoteList{};
   try {
-    ReadNotes(name, notes);
+    AboutFile(name, [&] { ReadNotes(name, notes); });
   } catch (const std::bad_alloc&) {
     notes = TNoteList{};  // what was read would leave the window no memory to run on
     throw;

@@ -10,8 +10,10 @@
 namespace kalmora {
 
 // Where errors reach the user: a critical, application-modal box titled with
-// the application's name. Tests and benchmarks put a recorder in its place.
-using TErrorBox = std::function<void(const QString& text)>;
+// the application's name, with the error's text and, below it, the full path
+// of the file a file error happened to (`file`, empty for other errors).
+// Tests and benchmarks put a recorder in its place.
+using TErrorBox = std::function<void(const QString& text, const QString& file)>;
 void SetErrorBox(TErrorBox box);
 
 // Runs a handler and shows whatever error leaves it, so that no exception

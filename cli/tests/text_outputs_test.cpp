@@ -192,7 +192,8 @@ TEST_F(TextOutputs, ErrorsAreTheBoxsTextsAndWriteNothing) {
   for (const char* option : {"--today", "--list", "--ics"}) {
     TResult result = Run({option});
     EXPECT_EQ(result.status, 1) << option;
-    EXPECT_EQ(result.err, "File not found.\n") << option;
+    EXPECT_EQ(result.err, "File not found.\nSoubor: " + folder_.Path("poznamky.ini") + "\n")
+        << option;
   }
   folder_.Write("poznamky.ini", "-1\n");
   folder_.Write("setup.ini", "a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n10000\ng\n31.2.2000\n");

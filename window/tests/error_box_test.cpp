@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+#include <filesystem>
 #include <stdexcept>
 
 #include "daylist/errors.h"
+#include "files/file_error.h"
+#include "files/loaders.h"
+#include "files/tests/test_folder.h"
 
 namespace kalmora {
 namespace {
@@ -39,7 +44,7 @@ TEST(WithFullStop, AddsAFullStopAfterCharactersBeyondIt) {
 
 TEST(RunGuarded, ShowsEachErrorOnceAndCarriesOn) {
   QStringList shown;
-  SetErrorBox([&](const QString& text) { shown << text; });
+  SetErrorBox([&](const QString& text, const QString&) { shown << text; });
   RunGuarded([] { throw std::runtime_error("Invalid numeric input"); });
   RunGuarded([] {});
   RunGuarded([] { throw 42; });
@@ -53,7 +58,7 @@ TEST(RunGuarded, ShowsEachErrorOnceAndCarriesOn) {
 // quotes the start of the text, cut between characters, and "…".
 TEST(RunGuarded, QuotesAtMostTheStartOfALongText) {
   QStringList shown;
-  SetErrorBox([&](const QString& text) { shown << text; });
+  SetErrorBox([&](const QString& text, const QString&) { shown << text; });
   std::string exact(4096, '1');
   std::string cutInsideACharacter = std::string(4095, 'x') + "\u010D" + std::string(10'000'000, 'y');
   RunGuarded([&] { throw TDateError(exact); });
@@ -62,6 +67,34 @@ TEST(RunGuarded, QuotesAtMostTheStartOfALongText) {
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0], QString::fromStdString("'" + exact + "' is not a valid date."));
   EXPECT_EQ(shown[1], "'" + QString(4095, u'x') + "…' is not a valid date.");
+}
+
+// A file error names its file by the full path, whichever file of the three
+// it is; other errors name none.
+TEST(RunGuarded, NamesTheFileOfAFileError) {
+  testing::TTestFolder folder;
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Root());
+  folder.Write("setup.ini", "a\n1x\n");
+  QStringList texts, files;
+  SetErrorBox([&](const QString& text, const QString& file) {
+    texts << text;
+    files << file;
+  });
+  TSettings settings;
+  TNameDayTable nameDays;
+  TNoteList notes;
+  RunGuarded([&] { LoadSettings("setup.ini", CzechConventions(), Now(), settings); });
+  RunGuarded([&] { LoadNameDays("svatky.ini", nameDays); });
+  RunGuarded([&] { LoadNotes(folder.Path("poznamky.ini"), notes); });
+  RunGuarded([] { throw TDateError("x"); });
+  SetErrorBox(nullptr);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(texts, (QStringList{"Invalid numeric input.", "File not found.", "File not found.",
+                                "'x' is not a valid date."}));
+  QString root = QString::fromStdString(folder.Root());
+  EXPECT_EQ(files, (QStringList{root + "/setup.ini", root + "/svatky.ini", root + "/poznamky.ini",
+                                QString()}));
 }
 
 // Reads each message box that opens, then closes it.
@@ -74,12 +107,14 @@ class TBoxReader : public QObject {
         texts << box->text();
         plain << (box->textFormat() == Qt::PlainText);
         titles << box->windowTitle();
+        roomForTitle << (box->width() >= QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) +
+                                             8 * QFontMetrics(box->font()).height());
         QTimer::singleShot(0, box, &QMessageBox::accept);
       }
     return false;
   }
   QStringList texts, titles;
-  QList<bool> plain;
+  QList<bool> plain, roomForTitle;
 };
 
 // A text from a file could look like markup; the box shows it as it stands.
@@ -91,6 +126,23 @@ TEST(ShowError, TheRealBoxShowsTheTextAsPlainText) {
   EXPECT_EQ(reader.texts, QStringList{"'<b>1.1.</b>' is not a valid date."});
   EXPECT_EQ(reader.plain, QList<bool>{true});
   EXPECT_EQ(reader.titles, QStringList{"Kalmora"});
+}
+
+// "File not found." alone makes a box too narrow for its title under some
+// window managers (Openbox cut it to "Ka… a"); a file error says which file.
+TEST(ShowError, TheRealBoxNamesTheFileAndHasRoomForItsTitle) {
+  TBoxReader reader;
+  qApp->installEventFilter(&reader);
+  RunGuarded([] {
+    TFileError error(kFileNotFound);
+    error.SetFile("/home/eva/.local/share/kalmora/svatky.ini");
+    throw error;
+  });
+  RunGuarded([] { throw TFileError(kDiskFull); });
+  qApp->removeEventFilter(&reader);
+  EXPECT_EQ(reader.texts, (QStringList{"File not found.\n\nSoubor: /home/eva/.local/share/kalmora/svatky.ini",
+                                       "Disk full."}));
+  EXPECT_EQ(reader.roomForTitle, (QList<bool>{true, true}));
 }
 
 }  // namespace

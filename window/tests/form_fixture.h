@@ -36,7 +36,7 @@ class FormFixture : public ::testing::Test {
   void SetUp() override {
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.Root());
-    SetErrorBox([this](const QString& text) { errors_ << text; });
+    SetErrorBox([this](const QString& text, const QString&) { errors_ << text; });
     SetEditorLauncher([this](const std::string& path) { launched_ << QString::fromStdString(path); });
   }
 

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalmora");
   int errors = 0;
-  kalmora::SetErrorBox([&](const QString& text) {
+  kalmora::SetErrorBox([&](const QString& text, const QString&) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     ++errors;
   });
