@@ -137,10 +137,16 @@ void TForm1::SetUpList() {
   rows->setDefaultSectionSize(report->fontMetrics().height() + 4);
 }
 
+// The status bar's designed height grows with the desktop's text, and is
+// never less than its panel needs: a cut status text loses its descenders.
 void TForm1::SetUpStatusBar() {
   statusPanel_ = new QLabel(StatusBar1->property("panelText").toString(), StatusBar1);
   statusPanel_->setFixedWidth(WidgetSize(Scaled(StatusBar1->property("panelWidth").toInt())));
   StatusBar1->addWidget(statusPanel_);
+  int designed = StatusBar1->maximumHeight();
+  StatusBar1->setMaximumHeight(QWIDGETSIZE_MAX);
+  int needed = StatusBar1->sizeHint().height();
+  StatusBar1->setFixedHeight(std::max(WidgetSize(Scaled(designed)), needed));
 }
 
 void TForm1::SetUpMenu() {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
@@ -239,8 +240,22 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
           auto [left, right] = MarkerGaps(view, marker, form->ImageList1[row == 5 ? 0 : 1]);
           EXPECT_LE(std::abs(left - right), 1) << where << ": marker of row " << row;
         }
-        std::printf("%s, %s %d pt: scale %.3f, date column %d px\n", styleName, family, points,
-                    form->TextScale(), view.columnWidth(1));
+        // The status text, descenders included ("j", "p"), as a label
+        // with room for anything paints it.
+        QLabel* panel = form->StatusBar1->findChild<QLabel*>();
+        ASSERT_NE(panel, nullptr);
+        panel->setText(QString::fromUtf8("Už jsi prožil 9490 dní, což je přibližně 227760 hodin"));
+        QApplication::processEvents();
+        QLabel roomy(panel->text());
+        roomy.setFont(panel->font());
+        roomy.resize(panel->width(), panel->sizeHint().height() + 20);
+        EXPECT_TRUE(form->StatusBar1->rect().contains(panel->geometry())) << where << ": status panel";
+        // The same extent of ink: a cut takes rows off the top or bottom.
+        EXPECT_EQ(Ink(panel->grab().toImage()).size(), Ink(roomy.grab().toImage()).size())
+            << where << ": status text cut";
+        std::printf("%s, %s %d pt: scale %.3f, date column %d px, status bar %d px\n", styleName,
+                    family, points, form->TextScale(), view.columnWidth(1),
+                    form->StatusBar1->height());
       }
     }
   }
