@@ -1,6 +1,7 @@
 #include "window/startup.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -9,6 +10,10 @@
 
 #include "window/Unit1.h"
 #include "window/locale_conventions.h"
+
+// The shipped icon is compiled into the window library; a static library
+// needs its resources registered by hand.
+static void RegisterResources() { Q_INIT_RESOURCE(resources); }
 
 namespace kalmora {
 namespace {
@@ -42,6 +47,19 @@ bool NoDisplayToShowOn() {
   return desktopPlatform && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
 }
 
+// The name, the icon and the menu entry that docks and task switchers tie
+// the window to: the X11 class is the application's name ("Kalmora", the
+// entry's StartupWMClass), the Wayland app_id the entry's own name.
+void SetApplicationIdentity() {
+  RegisterResources();
+  QApplication::setApplicationName("Kalmora");
+  QGuiApplication::setDesktopFileName("cz.kalmora.Kalmora");
+  QIcon shipped;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    shipped.addFile(QStringLiteral(":/icons/%1").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalmora"), shipped));
+}
+
 void CentreOnScreen(QWidget& window) {
   QScreen* screen = window.screen();
   if (!screen) return;
@@ -63,7 +81,7 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   // Read before Qt takes its own options out of the arguments.
   bool startSwitch = IsStartSwitch(argc, argv);
   QApplication application(argc, argv);
-  QApplication::setApplicationName("Kalmora");
+  SetApplicationIdentity();
   if (options.beforeWindow) options.beforeWindow();
 
   TForm1 form(ConventionsFromLocale(QLocale::system()), startSwitch);

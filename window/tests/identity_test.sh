@@ -1,0 +1,60 @@
+#!/bin/sh
+# The window as docks and task switchers see it: under X11 its class is the
+# menu entry's StartupWMClass and it carries an icon; under Wayland its
+# app_id is the menu entry's name.
+#   identity_test.sh KALMORA DATA
+# The Wayland half runs a headless sway as another user (sway refuses root);
+# without sway, or without root to be that user, it says so and is left out.
+set -eu
+kalmora=$1
+data=$2
+stage=$(mktemp -d)
+trap 'pkill -u 54322 2>/dev/null || true; rm -rf "$stage"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+chmod 755 "$stage"
+mkdir "$stage/work"
+cp "$data/svatky.ini" "$data/poznamky.ini" "$stage/work/"
+cd "$stage/work"
+
+# X11: WM_CLASS and _NET_WM_ICON of the window that has a class.
+timeout 30 xvfb-run -a sh -c '
+  "$1" & program=$!
+  for i in $(seq 50); do
+    window=$(xwininfo -root -tree | grep "(\"[^\"]*\" \"Kalmora\")" | head -1 | awk "{ print \$1 }")
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  xprop -id "$window" WM_CLASS _NET_WM_ICON | head -2 > "$2/x11"
+  kill "$program"' sh "$kalmora" "$stage" 2>/dev/null || true
+grep -q '^WM_CLASS(STRING) = "kalmora", "Kalmora"$' "$stage/x11" || fail "X11: $(cat "$stage/x11")"
+grep -q '^_NET_WM_ICON(CARDINAL) = ' "$stage/x11" || fail "X11: no icon: $(cat "$stage/x11")"
+echo "X11: $(head -1 "$stage/x11"); _NET_WM_ICON set"
+
+if ! command -v sway >/dev/null || [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
+  echo "SKIP: Wayland needs sway and root to run it as another user"
+  echo PASS
+  exit 0
+fi
+runtime="$stage/runtime"
+mkdir -m 700 "$runtime"
+chown -R 54322:54322 "$runtime" "$stage/work"
+# Runs VARIABLE=value... COMMAND... as the other user, in a bare environment.
+as_other() {
+  env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    setpriv --reuid 54322 --regid 54322 --clear-groups env "$@"
+}
+as_other WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  timeout 30 sway -c /dev/null >"$stage/sway.log" 2>&1 &
+for i in $(seq 50); do [ -S "$runtime/wayland-1" ] && break; sleep 0.1; done
+[ -S "$runtime/wayland-1" ] || fail "sway did not start: $(tail -3 "$stage/sway.log")"
+as_other WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland timeout 20 "$kalmora" >/dev/null 2>&1 &
+app_id=""
+for i in $(seq 100); do
+  app_id=$(XDG_RUNTIME_DIR="$runtime" SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock) swaymsg -t get_tree |
+    sed -n 's/.*"app_id": "\(.*\)".*/\1/p' | head -1)
+  [ -n "$app_id" ] && break
+  sleep 0.1
+done
+[ "$app_id" = cz.kalmora.Kalmora ] || fail "Wayland: app_id '$app_id'"
+echo "Wayland: app_id $app_id"
+echo PASS
