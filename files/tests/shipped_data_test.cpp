@@ -37,8 +37,17 @@ TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
     EXPECT_NE(note.month, 0) << note.text;
   }
   EXPECT_EQ(NotesFor(MakeDate(2026, 12, 24), notes), "Štědrý den");
-  EXPECT_EQ(NotesFor(MakeDate(2026, 12, 31), notes), "Silvestr");
+  EXPECT_EQ(NotesFor(MakeDate(2026, 12, 31), notes), "Poslední den roku");
   EXPECT_EQ(NotesFor(MakeDate(2027, 3, 1), notes), "");
+
+  // A note that only repeats its date's name day reads "Silvestr Silvestr".
+  TNameDayTable nameDays;
+  LoadNameDays(kData + "/svatky.ini", nameDays);
+  for (std::size_t i = 0; i < notes.Count(); ++i) {
+    TNoteView note = notes.Item(i);
+    const std::string& names = nameDays.Slot(note.month, note.day);
+    EXPECT_EQ(names.find(note.text), std::string::npos) << note.text << " beside " << names;
+  }
 
   std::ifstream file(kData + "/poznamky.ini");
   std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
