@@ -5,8 +5,15 @@
 //   start_probe --locale    the conventions of the user's locale, as a real
 //                           start takes them; then a Reload, and the status
 //                           text and rows after it
+//   start_probe --status    on the platform of the environment (offscreen
+//                           where none is named): the desktop's font, the
+//                           status bar's height and whether its text shows
+//                           whole, as a label with room for anything shows it
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLocale>
+#include <QStatusBar>
 #include <cstdio>
 #include <cstring>
 
@@ -15,9 +22,40 @@
 #include "window/error_box.h"
 #include "window/locale_conventions.h"
 
+namespace {
+
+// The smallest rectangle around every pixel that is not the background's.
+QRect InkOf(const QImage& image) {
+  QRgb background = image.pixel(0, 0);
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+void PrintStatusBar(kalmora::TForm1& form) {
+  form.show();
+  QApplication::processEvents();
+  QLabel* panel = form.StatusBar1->findChild<QLabel*>();
+  QLabel roomy(panel->text());
+  roomy.setFont(panel->font());
+  roomy.resize(panel->width(), panel->sizeHint().height() + 20);
+  bool whole = form.StatusBar1->rect().contains(panel->geometry()) &&
+               InkOf(panel->grab().toImage()).size() == InkOf(roomy.grab().toImage()).size();
+  QFont font = QApplication::font();
+  std::printf("font %s %d pt, status bar %d px, status text %s\n",
+              font.family().toUtf8().constData(), font.pointSize(), form.StatusBar1->height(),
+              whole ? "whole" : "cut");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   bool userLocale = argc > 1 && std::strcmp(argv[1], "--locale") == 0;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  bool statusBar = argc > 1 && std::strcmp(argv[1], "--status") == 0;
+  if (!statusBar || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   // Only the program's own errors go out, not Qt's notes about the test machine.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   QApplication application(argc, argv);
@@ -33,6 +71,7 @@ int main(int argc, char** argv) {
   kalmora::TForm1 form(conventions, false);
   std::fflush(stderr);
   std::printf("%d rows\n", form.report->model()->rowCount());
+  if (statusBar) PrintStatusBar(form);
   if (userLocale) {
     kalmora::RunGuarded([&] { form.Reload1Click(); });
     std::fflush(stderr);

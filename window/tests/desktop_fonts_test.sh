@@ -1,0 +1,42 @@
+#!/bin/sh
+# The status text under the fonts that desktops hand Qt, where users saw it
+# cut: GNOME's through the GTK platform theme (Adwaita-dark, Cantarell 11
+# and 14) and a qt6ct configuration (Noto Sans 13), on a virtual X display.
+#   desktop_fonts_test.sh START_PROBE DATA
+set -eu
+probe=$1
+data=$2
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+mkdir -p "$stage/work" "$stage/.config/gtk-3.0" "$stage/.config/qt6ct"
+cp "$data/svatky.ini" "$data/poznamky.ini" "$stage/work/"
+cd "$stage/work"
+
+# Runs the probe under a theme; its line about the status bar must name the
+# font the desktop gave and a status text shown whole.
+check() {
+  theme=$1 font=$2
+  line=$(env HOME="$stage" XDG_CONFIG_HOME="$stage/.config" QT_QPA_PLATFORMTHEME="$theme" \
+    QT_QPA_PLATFORM=xcb timeout 30 xvfb-run -a "$probe" --status 2>/dev/null | grep '^font') ||
+    fail "$theme, $font: the probe failed"
+  echo "$theme: $line"
+  case $line in "font $font pt, "*", status text whole") ;; *) fail "$theme, $font: $line" ;; esac
+}
+
+for points in 11 14; do
+  printf '[Settings]\ngtk-theme-name=Adwaita-dark\ngtk-application-prefer-dark-theme=1\ngtk-font-name=Cantarell %s\n' \
+    "$points" > "$stage/.config/gtk-3.0/settings.ini"
+  check gtk3 "Cantarell $points"
+done
+cat > "$stage/.config/qt6ct/qt6ct.conf" <<CONF
+[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+
+[Fonts]
+general="Noto Sans,13,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+CONF
+check qt6ct "Noto Sans 13"
+echo PASS
