@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "window/Unit1.h"
 #include "window/locale_conventions.h"
@@ -18,17 +21,24 @@ static void RegisterResources() { Q_INIT_RESOURCE(resources); }
 namespace kalmora {
 namespace {
 
-// Quits the application right after the first paint of the watched widget.
-class TFirstPaintQuitter : public QObject {
+// Runs an action `delay` after the first paint of the watched widget.
+class TAfterFirstPaint : public QObject {
  public:
-  using QObject::QObject;
+  TAfterFirstPaint(QWidget& watched, std::chrono::milliseconds delay, std::function<void()> action)
+      : delay_(delay), action_(std::move(action)) {
+    watched.installEventFilter(this);
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+      QTimer::singleShot(delay_, this, action_);
     }
     return false;
   }
+
+ private:
+  std::chrono::milliseconds delay_;
+  std::function<void()> action_;
 };
 
 bool Set(const char* variable) {
@@ -49,7 +59,8 @@ bool NoDisplayToShowOn() {
 
 // The name, the icon and the menu entry that docks and task switchers tie
 // the window to: the X11 class is the application's name ("Kalmora", the
-// entry's StartupWMClass), the Wayland app_id the entry's own name.
+// entry's StartupWMClass), the Wayland app_id the entry's own name. The icon
+// is the shipped one until the window is shown.
 void SetApplicationIdentity() {
   RegisterResources();
   QApplication::setApplicationName("Kalmora");
@@ -57,7 +68,17 @@ void SetApplicationIdentity() {
   QIcon shipped;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
     shipped.addFile(QStringLiteral(":/icons/%1").arg(size), QSize(size, size));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalmora"), shipped));
+  QApplication::setWindowIcon(shipped);
+}
+
+// An icon theme of the desktop's own may draw Kalmora's icon its way. Looking
+// it up reads the themes' indexes, a sixth of a start's work under X11: it
+// is done a moment after the window shows, not before.
+constexpr std::chrono::milliseconds kThemeIconDelay{300};
+
+void TakeThemeIcon() {
+  if (QIcon::hasThemeIcon(QStringLiteral("kalmora")))
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalmora")));
 }
 
 void CentreOnScreen(QWidget& window) {
@@ -85,8 +106,11 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   if (options.beforeWindow) options.beforeWindow();
 
   TForm1 form(ConventionsFromLocale(QLocale::system()), startSwitch);
-  TFirstPaintQuitter quitter;
-  if (options.quitAfterFirstPaint) form.report->viewport()->installEventFilter(&quitter);
+  TAfterFirstPaint themeIcon(*form.report->viewport(), kThemeIconDelay, TakeThemeIcon);
+  std::optional<TAfterFirstPaint> quitter;
+  if (options.quitAfterFirstPaint)
+    quitter.emplace(*form.report->viewport(), std::chrono::milliseconds(0),
+                    [] { QCoreApplication::quit(); });
   CentreOnScreen(form);
   form.show();
   return QApplication::exec();
