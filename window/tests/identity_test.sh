@@ -45,12 +45,15 @@ as_other() {
 }
 as_other WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   timeout 30 sway -c /dev/null >"$stage/sway.log" 2>&1 &
-for i in $(seq 50); do [ -S "$runtime/wayland-1" ] && break; sleep 0.1; done
-[ -S "$runtime/wayland-1" ] || fail "sway did not start: $(tail -3 "$stage/sway.log")"
+# Ready once it listens for clients and for swaymsg.
+ready() { [ -S "$runtime/wayland-1" ] && ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1; }
+for i in $(seq 100); do ready && break; sleep 0.1; done
+ready || fail "sway did not start: $(tail -3 "$stage/sway.log")"
+socket=$(ls "$runtime"/sway-ipc.*.sock)
 as_other WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland timeout 20 "$kalmora" >/dev/null 2>&1 &
 app_id=""
 for i in $(seq 100); do
-  app_id=$(XDG_RUNTIME_DIR="$runtime" SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock) swaymsg -t get_tree |
+  app_id=$(SWAYSOCK="$socket" swaymsg -t get_tree |
     sed -n 's/.*"app_id": "\(.*\)".*/\1/p' | head -1)
   [ -n "$app_id" ] && break
   sleep 0.1
