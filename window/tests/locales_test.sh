@@ -62,6 +62,7 @@ for locale in $locales; do
   [ "$("$kalmora" --list 3 --tsv | cut -f2 | head -1)" = "$(date -d '2 days ago' +%F)" ] ||
     fail "$locale: --list --tsv"
   "$kalmora" --ics 3 | grep -q '^END:VCALENDAR' || fail "$locale: --ics"
+  echo "$locale: first start, second start and Reload $(echo "$expected" | head -1), birthday 1.1.2000; text outputs all 0"
 done
 
 # A birthday in the locale's own short form keeps its meaning.
