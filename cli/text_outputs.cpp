@@ -174,6 +174,14 @@ std::string CompactDate(const TCalendarDate& date) {
   return iso;
 }
 
+// An all-day event ends the next day; the calendar's last day, whose next
+// day no date can hold, lasts one day instead.
+std::string EventEnd(const TCalendarDate& date) {
+  if (date == TCalendarDate{kLastYear, 12, 31}) return "DURATION:P1D";
+  TCalendarDate next = SplitDate(DateAtOffset(1, MakeDate(date.year, date.month, date.day)));
+  return "DTEND;VALUE=DATE:" + CompactDate(next);
+}
+
 // When the calendar was made, as RFC 5545 wants it of every event.
 std::string UtcStamp() {
   auto seconds = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -204,12 +212,9 @@ void WriteIcs(const TTextRequest& request, const TDateConventions& conventions, 
   ForEachRow(loaded, now, request.rows, [&](const TRow& row) {
     if (row.nameDay.empty() && row.notes.empty()) return;
     std::string summary = row.nameDay.empty() ? row.notes : "Svátek: " + row.nameDay;
-    TCalendarDate next = SplitDate(DateAtOffset(1, MakeDate(row.date.year, row.date.month,
-                                                            row.date.day)));
     out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(row))
         << IcsLine("DTSTAMP:" + stamp) << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(row.date))
-        << IcsLine("DTEND;VALUE=DATE:" + CompactDate(next))
-        << IcsLine("SUMMARY:" + IcsText(ShownText(summary)));
+        << IcsLine(EventEnd(row.date)) << IcsLine("SUMMARY:" + IcsText(ShownText(summary)));
     if (!row.notes.empty())
       out << IcsLine("DESCRIPTION:" + IcsText(ShownText(row.notes)));
     out << IcsLine("TRANSP:TRANSPARENT") << IcsLine("END:VEVENT");

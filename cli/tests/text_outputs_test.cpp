@@ -187,6 +187,23 @@ TEST_F(TextOutputs, TheAbsurdListEndsWithTheWindowsErrorAfterItsRows) {
   EXPECT_EQ(rows.last.substr(0, 9), "  31.12. ");
 }
 
+// The calendar's last day is an event too, though its next day is beyond
+// any date; then the list fails as the window's does.
+TEST_F(TextOutputs, TheLastDayOfTheCalendarLastsOneDay) {
+  folder_.Write("setup.ini", Settings(5));
+  TResult result = Run({"--ics"}, MakeDate(9999, 12, 30) + 0.5);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Invalid argument to date encode.\n");
+  std::string last = result.out.substr(result.out.rfind("BEGIN:VEVENT"));
+  EXPECT_NE(last.find("\r\nDTSTART;VALUE=DATE:99991231\r\nDURATION:P1D\r\n"), std::string::npos)
+      << last;
+  EXPECT_EQ(last.find("DTEND"), std::string::npos) << last;
+  EXPECT_NE(last.find("SUMMARY:Svátek: Silvestr\r\n"), std::string::npos) << last;
+  EXPECT_TRUE(result.out.ends_with("END:VEVENT\r\nEND:VCALENDAR\r\n"));
+  EXPECT_NE(result.out.find("DTSTART;VALUE=DATE:99991230\r\nDTEND;VALUE=DATE:99991231\r\n"),
+            std::string::npos);
+}
+
 TEST_F(TextOutputs, ErrorsAreTheBoxsTextsAndWriteNothing) {
   std::filesystem::remove(folder_.Path("poznamky.ini"));
   for (const char* option : {"--today", "--list", "--ics"}) {
