@@ -28,21 +28,22 @@ TNoteList FiftyNotes() {
   return notes;
 }
 
-// One list is built again and again, as a reload does, so that the figures
-// show the build rather than the first touch of fresh memory pages.
+// One list is made again and again, as a reload does, every row of it, so
+// that the figures show the rows rather than the first touch of fresh
+// memory pages.
 void BuildList(benchmark::State& state, std::int32_t listDays) {
   TNameDayTable table = FullTable();
   TNoteList notes = FiftyNotes();
   TSettings settings;
   settings.listDays = listDays;
-  TDayList list;
   for (auto _ : state) {
-    try {
-      BuildDayList(settings, table, notes, CzechConventions(), kNow, list);
-    } catch (const TDateEncodeError&) {
+    TDayListView list(settings, table, notes, kNow);
+    for (std::int64_t i = 0; i < list.Count(); ++i) {
+      TDayRow row = list.Row(i);
+      benchmark::DoNotOptimize(row.notesText.data());
     }
-    benchmark::DoNotOptimize(list.rows.data());
-    state.counters["rows"] = static_cast<double>(list.rows.size());
+    benchmark::DoNotOptimize(list.StayOpen());
+    state.counters["rows"] = static_cast<double>(list.Count());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 
 #include "daylist/data_model.h"
 #include "daylist/day_list.h"
@@ -14,13 +15,10 @@
 #include "daylist/errors.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
+#include "files/working_folder.h"
 
 namespace kalmora {
 namespace {
-
-constexpr const char* kSettingsFile = "setup.ini";
-constexpr const char* kNameDaysFile = "svatky.ini";
-constexpr const char* kNotesFile = "poznamky.ini";
 
 // A name day wider than this does not widen the column for all the others.
 constexpr std::size_t kWidestNameDayColumn = 32;
@@ -70,36 +68,23 @@ struct TLoaded {
   TNoteList notes;
 };
 
-// The three files in the order of the window's load sequence.
+// The working folder as the window loads it, but writing nothing.
 void LoadAll(const TDateConventions& conventions, TMoment now, TLoaded& loaded) {
-  ReadSettingsOrDefaults(kSettingsFile, conventions, now, loaded.settings);
-  LoadNameDays(kNameDaysFile, loaded.nameDays);
-  LoadNotes(kNotesFile, loaded.notes);
+  LoadWorkingFolder(TSettingsAccess::saReadOnly, conventions, now, loaded.settings,
+                    loaded.nameDays, loaded.notes);
 }
 
-struct TRow {
-  TCalendarDate date;
-  TDayMarker marker;
-  const std::string& nameDay;
-  std::string notes;
-};
-
 // Calls `write` for each of the list's rows, or of its first `limit`, as far
-// as the calendar goes, then fails where the window's list fails.
+// as the calendar goes, then fails where the window's list fails. A row's
+// notes are not joined: `write` takes them from the view in pieces, so that
+// no row's text is ever held whole, however long it is.
 template <typename Write>
 void ForEachRow(const TLoaded& loaded, TMoment today, std::optional<std::int64_t> limit,
                 Write write) {
-  TRowRange range = RowOffsets(loaded.settings);
-  if (limit) range.count = std::min(range.count, *limit);
-  std::int64_t buildable = BuildableRowCount(range, today);
-  for (std::int64_t i = 0; i < buildable; ++i) {
-    std::int64_t offset = range.first + i;
-    TMoment date = DateAtOffset(offset, today);
-    TCalendarDate split = SplitDate(date);
-    write(TRow{split, MarkerFor(offset, date), NameDayFor(split, loaded.nameDays),
-               NotesFor(split, loaded.notes)});
-  }
-  if (buildable < range.count) throw TDateEncodeError();
+  TDayListView rows(loaded.settings, loaded.nameDays, loaded.notes, today);
+  std::int64_t count = limit ? std::min(rows.Count(), *limit) : rows.Count();
+  for (std::int64_t i = 0; i < count; ++i) write(rows, i, rows.Row(i, 0));
+  if (!limit || *limit > rows.Count()) rows.ThrowIfCut();
 }
 
 void WriteToday(const TDateConventions& conventions, TMoment now, std::ostream& out) {
@@ -136,35 +121,42 @@ void WriteList(const TTextRequest& request, const TDateConventions& conventions,
   TLoaded loaded;
   LoadAll(conventions, now, loaded);
   std::size_t nameColumn = NameDayColumn(loaded.nameDays);
-  ForEachRow(loaded, now, request.rows, [&](const TRow& row) {
+  ForEachRow(loaded, now, request.rows, [&](const TDayListView& rows, std::int64_t i,
+                                             const TDayRow& row) {
     if (request.tsv) {
-      out << (row.marker == dmNone ? "" : MarkerText(row.marker)) << '\t' << IsoDate(row.date)
-          << '\t' << TsvField(row.nameDay) << '\t' << TsvField(row.notes) << '\n';
+      out << (row.marker == dmNone ? "" : MarkerText(row.marker)) << '\t'
+          << IsoDate(SplitDate(row.date)) << '\t' << TsvField(row.nameDayText) << '\t';
+      rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << TsvField(piece); });
+      out << '\n';
       return;
     }
-    std::string date = RowDateText(row.date);
-    std::string nameDay = ShownText(row.nameDay);
-    out << MarkerText(row.marker) << ' ' << std::string(6 - date.size(), ' ') << date << "  "
-        << nameDay;
-    if (!row.notes.empty())
-      out << std::string(nameColumn - std::min(nameColumn, Columns(nameDay)), ' ') << "  "
-          << ShownText(row.notes);
+    std::string nameDay = ShownText(row.nameDayText);
+    out << MarkerText(row.marker) << ' ' << std::string(6 - row.dateText.size(), ' ')
+        << row.dateText << "  " << nameDay;
+    if (rows.HasNotes(i)) {
+      out << std::string(nameColumn - std::min(nameColumn, Columns(nameDay)), ' ') << "  ";
+      rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << ShownText(piece); });
+    }
     out << '\n';
   });
 }
 
 // The same day and texts give the same UID on every run (FNV-1a, 64 bits).
-std::string EventUid(const TRow& row) {
+std::string EventUid(const TDayListView& rows, std::int64_t index, const TDayRow& row) {
   std::uint64_t hash = 14695981039346656037ull;
   auto add = [&](std::string_view text) {
     for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-    hash = (hash ^ 0xFF) * 1099511628211ull;  // a separator no UTF-8 text holds
   };
-  add(IsoDate(row.date));
-  add(row.nameDay);
-  add(row.notes);
+  auto end = [&] { hash = (hash ^ 0xFF) * 1099511628211ull; };  // a byte no UTF-8 text holds
+  std::string date = IsoDate(SplitDate(row.date));
+  add(date);
+  end();
+  add(row.nameDayText);
+  end();
+  rows.ForEachNotesPiece(index, add);
+  end();
   char uid[64];
-  std::snprintf(uid, sizeof uid, "%s-%016llx@kalmora", IsoDate(row.date).c_str(),
+  std::snprintf(uid, sizeof uid, "%s-%016llx@kalmora", date.c_str(),
                 static_cast<unsigned long long>(hash));
   return uid;
 }
@@ -210,14 +202,30 @@ void WriteIcs(const TTextRequest& request, const TDateConventions& conventions, 
     std::ostream& out;
     ~TCloser() { out << IcsLine("END:VCALENDAR"); }
   } closer{out};
-  ForEachRow(loaded, now, request.rows, [&](const TRow& row) {
-    if (row.nameDay.empty() && row.notes.empty()) return;
-    std::string summary = row.nameDay.empty() ? row.notes : "Svátek: " + row.nameDay;
-    out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(row))
-        << IcsLine("DTSTAMP:" + stamp) << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(row.date))
-        << IcsLine(EventEnd(row.date)) << IcsLine("SUMMARY:" + IcsText(ShownText(summary)));
-    if (!row.notes.empty())
-      out << IcsLine("DESCRIPTION:" + IcsText(ShownText(row.notes)));
+  ForEachRow(loaded, now, request.rows, [&](const TDayListView& rows, std::int64_t i,
+                                             const TDayRow& row) {
+    bool notes = rows.HasNotes(i);
+    if (row.nameDayText.empty() && !notes) return;
+    TCalendarDate date = SplitDate(row.date);
+    out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(rows, i, row))
+        << IcsLine("DTSTAMP:" + stamp) << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(date))
+        << IcsLine(EventEnd(date));
+    auto putNotes = [&](TIcsLine& line) {
+      rows.ForEachNotesPiece(i, [&](std::string_view piece) { line.PutText(piece); });
+    };
+    TIcsLine summary(out, "SUMMARY:");
+    if (row.nameDayText.empty()) {
+      putNotes(summary);
+    } else {
+      summary.PutText("Svátek: ");
+      summary.PutText(row.nameDayText);
+    }
+    summary.End();
+    if (notes) {
+      TIcsLine description(out, "DESCRIPTION:");
+      putNotes(description);
+      description.End();
+    }
     out << IcsLine("TRANSP:TRANSPARENT") << IcsLine("END:VEVENT");
   });
 }
@@ -371,24 +379,53 @@ std::string SearchForm(std::string_view text) {
   return folded;
 }
 
+namespace {
+
+constexpr std::string_view kReplacement = "\uFFFD";
+
+// The length of the control character at `at` (C0 but the tab, DEL, or C1
+// as UTF-8: C2 80 to C2 9F), or 0 for any other.
+std::size_t ControlLength(std::string_view text, std::size_t at) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return 1;
+  if (byte == 0xC2 && at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80)
+    return 2;
+  return 0;
+}
+
+// The length of the UTF-8 character that starts at `at`; a stray byte alone.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  std::size_t length = byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+  return std::min(length, text.size() - at);
+}
+
+// How a text value of RFC 5545 writes a byte: escaped, left out (CR), or as
+// it stands (nothing).
+std::optional<std::string_view> IcsEscape(char c) {
+  switch (c) {
+    case '\\': return "\\\\";
+    case ';': return "\\;";
+    case ',': return "\\,";
+    case '\n': return "\\n";
+    case '\r': return "";
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 // Control characters would act on the terminal that shows them (ESC starts
 // its commands, C1 0x9B too) or break the format: each stands as U+FFFD.
 std::string ShownText(std::string_view text) {
-  constexpr std::string_view kReplacement = "\uFFFD";
   std::string shown;
   shown.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    bool c0 = byte < 0x20 && byte != '\t';
-    bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-              (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;  // U+0080-U+009F
-    if (c0 || byte == 0x7F) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::size_t control = ControlLength(text, i)) {
       shown += kReplacement;
-    } else if (c1) {
-      shown += kReplacement;
-      ++i;
+      i += control;
     } else {
-      shown += text[i];
+      shown += text[i++];
     }
   }
   return shown;
@@ -397,33 +434,59 @@ std::string ShownText(std::string_view text) {
 std::string IcsText(std::string_view text) {
   std::string escaped;
   for (char c : text) {
-    switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case ';': escaped += "\\;"; break;
-      case ',': escaped += "\\,"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\r': break;
-      default: escaped += c;
-    }
+    if (std::optional<std::string_view> escape = IcsEscape(c))
+      escaped += *escape;
+    else
+      escaped += c;
   }
   return escaped;
 }
 
-std::string IcsLine(std::string_view line) {
-  std::string folded;
-  std::size_t taken = 0;
-  std::size_t room = 75;  // the first line; each further one starts with a blank
-  while (line.size() - taken > room) {
-    std::size_t cut = taken + room;
-    while (cut > taken && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    folded.append(line.substr(taken, cut - taken));
-    folded += "\r\n ";
-    taken = cut;
-    room = 74;
+TIcsLine::TIcsLine(std::ostream& out, std::string_view name) : out_(out) { Put(name); }
+
+void TIcsLine::Put(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = CharacterLength(text, i);
+    Unit(text.substr(i, length));
+    i += length;
   }
-  folded.append(line.substr(taken));
-  folded += "\r\n";
-  return folded;
+}
+
+void TIcsLine::PutText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::size_t control = ControlLength(text, i)) {
+      Unit(kReplacement);
+      i += control;
+    } else if (std::optional<std::string_view> escape = IcsEscape(text[i])) {
+      Unit(*escape);
+      ++i;
+    } else {
+      std::size_t length = CharacterLength(text, i);
+      Unit(text.substr(i, length));
+      i += length;
+    }
+  }
+}
+
+void TIcsLine::End() { out_ << "\r\n"; }
+
+// A unit is never cut: the line is folded before it when it would not fit.
+void TIcsLine::Unit(std::string_view unit) {
+  if (unit.empty()) return;
+  if (used_ + unit.size() > room_) {
+    out_ << "\r\n ";
+    used_ = 0;
+    room_ = 74;  // a further line starts with the blank
+  }
+  out_.write(unit.data(), static_cast<std::streamsize>(unit.size()));
+  used_ += unit.size();
+}
+
+std::string IcsLine(std::string_view line) {
+  std::ostringstream folded;
+  TIcsLine writer(folded, line);
+  writer.End();
+  return std::move(folded).str();
 }
 
 }  // namespace kalmora

@@ -61,26 +61,45 @@ bool TNoteList::AnyTextsOn(int month, int day) const {
          onEveryDayOfMonth_[month - 1].anyTexts || onEveryDay_.anyTexts;
 }
 
-std::string TNoteList::Joined(int month, int day, std::size_t limit) const {
+void TNoteList::VisitTexts(int month, int day,
+                           const std::function<bool(std::string_view)>& text) const {
   // The four indexes of the date, merged by file position.
   const std::vector<std::uint32_t>* indexes[] = {
       &onDate_[SlotIndex(month, day)].positions, &onDayOfEveryMonth_[day - 1].positions,
       &onEveryDayOfMonth_[month - 1].positions, &onEveryDay_.positions};
   std::size_t next[4] = {0, 0, 0, 0};
-  std::string joined;
-  while (joined.size() < limit) {
+  for (;;) {
     int earliest = -1;
     for (int i = 0; i < 4; ++i)
       if (next[i] < indexes[i]->size() &&
           (earliest < 0 || (*indexes[i])[next[i]] < (*indexes[earliest])[next[earliest]]))
         earliest = i;
-    if (earliest < 0) break;
-    std::string_view text = Item((*indexes[earliest])[next[earliest]++]).text;
+    if (earliest < 0 || !text(Item((*indexes[earliest])[next[earliest]++]).text)) return;
+  }
+}
+
+std::string TNoteList::Joined(int month, int day, std::size_t limit) const {
+  std::string joined;
+  if (limit == 0) return joined;
+  VisitTexts(month, day, [&](std::string_view text) {
     if (!joined.empty()) joined += " | ";
     joined.append(text.substr(0, limit - std::min(limit, joined.size())));
-  }
+    return joined.size() < limit;
+  });
   if (joined.size() > limit) joined.resize(limit);
   return joined;
+}
+
+// A separator goes before a text once the joined text so far is not empty.
+void TNoteList::ForEachPiece(int month, int day,
+                             const std::function<void(std::string_view)>& piece) const {
+  bool started = false;
+  VisitTexts(month, day, [&](std::string_view text) {
+    if (started) piece(" | ");
+    piece(text);
+    started = started || !text.empty();
+    return true;
+  });
 }
 
 const std::string& NameDayFor(TMoment date, const TNameDayTable& nameDays) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,10 @@ class TNoteList {
   // " | ", the first text that is not empty starting it. At most the first
   // `limit` bytes of that are made.
   std::string Joined(int month, int day, std::size_t limit = std::string::npos) const;
+  // The parts of Joined(month, day) in order, the texts and the " | "
+  // between them, each handed to `piece` as it is kept: a date's notes can
+  // be written out without joining them.
+  void ForEachPiece(int month, int day, const std::function<void(std::string_view)>& piece) const;
 
  private:
   struct TStoredNote {
@@ -83,6 +88,9 @@ class TNoteList {
   };
 
   TIndex* IndexFor(std::uint16_t month, std::uint16_t day);
+  // Each text of the notes of (month, day) in file order, until `text`
+  // returns false.
+  void VisitTexts(int month, int day, const std::function<bool(std::string_view)>& text) const;
   std::string_view StoreText(std::string_view text, std::uint32_t& block, std::uint32_t& offset);
 
   std::deque<TStoredNote> stored_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "daylist/errors.h"
+
 namespace kalmora {
 namespace {
 
@@ -44,52 +46,56 @@ TDayMarker MarkerFor(std::int64_t offset, TMoment date) {
   return IsWeekend(date) ? dmWeekend : dmNone;
 }
 
-TDayRow BuildRow(std::int64_t offset, TMoment today, const TNameDayTable& nameDays,
-                 const TNoteList& notes) {
-  TMoment date = DateAtOffset(offset, today);
-  TCalendarDate split = SplitDate(date);
-  return {static_cast<std::int32_t>(offset), date,
-          MarkerFor(offset, date),           RowDateText(split),
-          NameDayFor(split, nameDays),       NotesFor(split, notes)};
-}
-
 bool CountsForStayOpen(const TDayRow& row, const TSettings& settings) {
   return !row.notesText.empty() && row.offset < WatchLimit(settings);
 }
 
-bool AnyWatchedNotes(const TSettings& settings, TMoment today, const TNoteList& notes) {
-  if (!notes.AnyTexts()) return false;
-  TRowRange range = RowOffsets(settings);
-  std::int64_t end = range.first + BuildableRowCount(range, today);
-  end = std::min(end, WatchLimit(settings));
-  for (std::int64_t offset = range.first; offset < end; ++offset)
-    if (AnyNotesOn(SplitDate(DateAtOffset(offset, today)), notes)) return true;
+TDayListView::TDayListView(const TSettings& settings, const TNameDayTable& nameDays,
+                           const TNoteList& notes, TMoment today)
+    : settings_(&settings),
+      nameDays_(&nameDays),
+      notes_(&notes),
+      today_(today),
+      range_(RowOffsets(settings)),
+      count_(BuildableRowCount(range_, today)) {}
+
+TMoment TDayListView::DateOf(std::int64_t index) const {
+  return DateAtOffset(range_.first + index, today_);
+}
+
+TDayMarker TDayListView::MarkerOf(std::int64_t index) const {
+  return MarkerFor(range_.first + index, DateOf(index));
+}
+
+TDayRow TDayListView::Row(std::int64_t index, std::size_t notesLimit) const {
+  std::int64_t offset = range_.first + index;
+  TMoment date = DateOf(index);
+  TCalendarDate split = SplitDate(date);
+  return {static_cast<std::int32_t>(offset), date,
+          MarkerFor(offset, date),           RowDateText(split),
+          NameDayFor(split, *nameDays_),     NotesFor(split, *notes_, notesLimit)};
+}
+
+void TDayListView::ForEachNotesPiece(std::int64_t index,
+                                     const std::function<void(std::string_view)>& piece) const {
+  TCalendarDate date = SplitDate(DateOf(index));
+  notes_->ForEachPiece(date.month, date.day, piece);
+}
+
+bool TDayListView::HasNotes(std::int64_t index) const {
+  return AnyNotesOn(SplitDate(DateOf(index)), *notes_);
+}
+
+bool TDayListView::StayOpen() const {
+  if (!notes_ || !notes_->AnyTexts()) return false;
+  std::int64_t end = std::min(range_.first + count_, WatchLimit(*settings_));
+  for (std::int64_t offset = range_.first; offset < end; ++offset)
+    if (AnyNotesOn(SplitDate(DateAtOffset(offset, today_)), *notes_)) return true;
   return false;
 }
 
-void BuildDayList(const TSettings& settings, const TNameDayTable& nameDays,
-                  const TNoteList& notes, const TDateConventions& conventions, TMoment now,
-                  TDayList& list) {
-  list.statusText = StatusText(DaysLived(now, settings.birthday));
-  TMoment today = now;
-  list.captionText = CaptionText(today, conventions);
-  list.stayOpen = false;
-  list.rows.clear();
-  TRowRange range = RowOffsets(settings);
-  std::int64_t buildable = BuildableRowCount(range, today);
-  list.rows.reserve(static_cast<std::size_t>(buildable));
-  for (std::int64_t i = 0; i < range.count; ++i) {
-    const TDayRow& row = list.rows.emplace_back(BuildRow(range.first + i, today, nameDays, notes));
-    if (CountsForStayOpen(row, settings)) list.stayOpen = true;
-  }
-}
-
-TDayList BuildDayList(const TSettings& settings, const TNameDayTable& nameDays,
-                      const TNoteList& notes, const TDateConventions& conventions,
-                      TMoment now) {
-  TDayList list;
-  BuildDayList(settings, nameDays, notes, conventions, now, list);
-  return list;
+void TDayListView::ThrowIfCut() const {
+  if (count_ < range_.count) throw TDateEncodeError();
 }
 
 }  // namespace kalmora

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "daylist/data_model.h"
 #include "daylist/date_text.h"
@@ -18,15 +19,8 @@ struct TDayRow {
   TMoment date = 0;
   TDayMarker marker = dmNone;
   std::string dateText;
-  std::string nameDayText;
+  std::string_view nameDayText;  // the name-day table's own text
   std::string notesText;
-};
-
-struct TDayList {
-  std::string statusText;
-  std::string captionText;
-  std::vector<TDayRow> rows;
-  bool stayOpen = false;
 };
 
 // The offsets of the list's rows: `count` consecutive offsets from `first`.
@@ -42,25 +36,53 @@ std::string CaptionText(TMoment today, const TDateConventions& conventions);
 TRowRange RowOffsets(const TSettings& settings);
 
 // How many rows of `range`, from its start, fall within the years 1 to 9999:
-// the row after them is where a build stops with TDateEncodeError.
+// the row after them is where the list stops with TDateEncodeError.
 std::int64_t BuildableRowCount(TRowRange range, TMoment today);
 
 TDayMarker MarkerFor(std::int64_t offset, TMoment date);
-TDayRow BuildRow(std::int64_t offset, TMoment today, const TNameDayTable& nameDays,
-                 const TNoteList& notes);
 bool CountsForStayOpen(const TDayRow& row, const TSettings& settings);
 
-// Whether any of the rows that count for staying open has notes; the same
-// answer as CountsForStayOpen over every buildable row, without building them.
-bool AnyWatchedNotes(const TSettings& settings, TMoment today, const TNoteList& notes);
+// The rows of one load, for every front end: the window's list, the text
+// outputs, the benchmarks. A row is a pure function of today and its index,
+// so nothing is stored per row and each is made when asked for: a list of
+// millions of rows costs no more than a short one. The view reads the
+// structures it was made from; a load that changes them makes a new view.
+class TDayListView {
+ public:
+  TDayListView() = default;  // a list without rows
+  TDayListView(const TSettings& settings, const TNameDayTable& nameDays, const TNoteList& notes,
+               TMoment today);
 
-// The whole build into `list`, whose earlier rows are dropped first; on
-// TDateEncodeError it keeps the rows built before the failing one.
-void BuildDayList(const TSettings& settings, const TNameDayTable& nameDays,
-                  const TNoteList& notes, const TDateConventions& conventions, TMoment now,
-                  TDayList& list);
-TDayList BuildDayList(const TSettings& settings, const TNameDayTable& nameDays,
-                      const TNoteList& notes, const TDateConventions& conventions,
-                      TMoment now);
+  TRowRange Range() const { return range_; }
+  // The rows the calendar holds, from the first on.
+  std::int64_t Count() const { return count_; }
+  TMoment Today() const { return today_; }
+
+  // Row `index` (0 to Count() - 1), its notes joined up to `notesLimit` bytes.
+  TDayRow Row(std::int64_t index, std::size_t notesLimit = std::string::npos) const;
+  TMoment DateOf(std::int64_t index) const;
+  TDayMarker MarkerOf(std::int64_t index) const;
+
+  // The notes of row `index` as Row() joins them, in pieces (see
+  // TNoteList::ForEachPiece), and whether they join to any text.
+  void ForEachNotesPiece(std::int64_t index,
+                         const std::function<void(std::string_view)>& piece) const;
+  bool HasNotes(std::int64_t index) const;
+
+  // Whether a row that counts for staying open has notes, without making rows.
+  bool StayOpen() const;
+
+  // After the last row: raises TDateEncodeError when the calendar ended
+  // before the list did, as a build row by row would at that row.
+  void ThrowIfCut() const;
+
+ private:
+  const TSettings* settings_ = nullptr;
+  const TNameDayTable* nameDays_ = nullptr;
+  const TNoteList* notes_ = nullptr;
+  TMoment today_ = 0;
+  TRowRange range_;
+  std::int64_t count_ = 0;
+};
 
 }  // namespace kalmora

@@ -12,6 +12,7 @@
 #include <string>
 #include <variant>
 
+#include "daylist/day_list.h"
 #include "daylist/errors.h"
 #include "files/encoding.h"
 #include "files/file_error.h"
@@ -144,6 +145,32 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
     FUZZ_CHECK(NotesFor(date, notes, cut) == want.substr(0, cut));
     FUZZ_CHECK(AnyNotesOn(date, notes) == !want.empty());
   }
+  // The rows of a year from 1 January 2024, as every front end takes them:
+  // the notes whole, cut, in pieces, and the stay-open answer of the first
+  // rows.
+  TSettings year;
+  year.listDays = 366;
+  year.pastDays = 0;
+  year.watchDays = static_cast<std::int32_t>(cut % 40);
+  TNameDayTable nameDays;
+  TDayListView rows(year, nameDays, notes, MakeDate(2024, 1, 1) + 0.5);
+  FUZZ_CHECK(rows.Count() == 366);
+  bool watched = false;
+  for (std::int64_t i = bytes.size() % step; i < rows.Count(); i += static_cast<std::int64_t>(step)) {
+    TCalendarDate date = SplitDate(rows.DateOf(i));
+    std::string want = reference::NotesOn(expected, date.month, date.day);
+    FUZZ_CHECK(rows.Row(i).notesText == want);
+    FUZZ_CHECK(rows.Row(i, cut).notesText == want.substr(0, cut));
+    std::string pieces;
+    rows.ForEachNotesPiece(i, [&](std::string_view piece) { pieces += piece; });
+    FUZZ_CHECK(pieces == want);
+    FUZZ_CHECK(rows.HasNotes(i) == !want.empty());
+  }
+  for (std::int64_t i = 0; i < year.watchDays; ++i) {
+    TCalendarDate date = SplitDate(rows.DateOf(i));
+    watched = watched || !reference::NotesOn(expected, date.month, date.day).empty();
+  }
+  FUZZ_CHECK(rows.StayOpen() == watched);
 }
 
 }  // namespace

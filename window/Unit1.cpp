@@ -16,8 +16,9 @@
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
 #include "files/file_error.h"
-#include "files/loaders.h"
+#include "files/working_folder.h"
 #include "ui_Unit1.h"
+#include "window/columns.h"
 #include "window/desktop_editor.h"
 #include "window/error_box.h"
 #include "window/report_delegate.h"
@@ -43,14 +44,16 @@ TEditorLauncher& CurrentLauncher() {
   return launcher;
 }
 
+TClock& CurrentClock() {
+  static TClock clock = Now;
+  return clock;
+}
+
 // Sizes from the settings file go to the window unchecked, but no window
 // can be smaller than nothing or larger than the screen that shows it.
 int WidgetSize(std::int64_t size, int largest = QWIDGETSIZE_MAX) {
   return static_cast<int>(std::clamp<std::int64_t>(size, 0, std::max(0, largest)));
 }
-
-constexpr int kMarkerColumn = 0;
-constexpr int kNotesColumn = 3;
 
 Qt::Alignment AlignmentNamed(const QString& name) {
   return name == u"right" ? Qt::AlignRight : Qt::AlignLeft;
@@ -71,6 +74,8 @@ std::string WorkingFolder() {
 void SetEditorLauncher(TEditorLauncher launcher) {
   CurrentLauncher() = launcher ? std::move(launcher) : OpenWithDesktop;
 }
+
+void SetClock(TClock clock) { CurrentClock() = clock ? std::move(clock) : TClock(Now); }
 
 bool IsStartSwitch(int argc, char** argv) {
   return argc > 1 && std::strcmp(argv[1], "-start") == 0;
@@ -112,7 +117,7 @@ void TForm1::SetUpList() {
                                     report->property("selectionColor").value<QColor>(),
                                     report->property("selectedTextColor").value<QColor>()};
   report->setItemDelegate(new TReportDelegate(colours, kMarkerColumn, report));
-  model_ = new TDayListModel(NameDays(), Notes(), this);
+  model_ = new TDayListModel(this);
   QStringList alignments = report->property("columnAlignments").toStringList();
   QList<Qt::Alignment> aligned;
   for (const QString& name : alignments) aligned.append(AlignmentNamed(name));
@@ -163,32 +168,32 @@ void TForm1::SetUpMenu() {
   connect(Reload1, &QAction::triggered, this, [this] { RunGuarded([this] { Reload1Click(); }); });
 }
 
+// The clock is read once: a load just before midnight shows one day in the
+// caption, the status text and the today marker alike.
 void TForm1::FormCreate() {
   model_->Clear();
+  TMoment now = CurrentClock()();
   TSettings& settings = Settings();
-  LoadSettings("setup.ini", conventions_, Now(), settings);
-  statusPanel_->setText(QString::fromStdString(StatusText(DaysLived(Now(), settings.birthday))));
-  SetOuterHeight(Scaled(settings.windowHeight));
-  SetNotesColumnAndOuterWidth(Scaled(settings.notesColumnWidth));
-  Timer1->SetInterval(static_cast<std::uint32_t>(settings.autoCloseMs));
-  TMoment today = Now();
-  stayOpen_ = false;
-  LoadNameDays("svatky.ini");
-  LoadNotes("poznamky.ini");
-  setWindowTitle(QString::fromStdString(CaptionText(today, conventions_)));
-  ShowDayList(today);
+  LoadWorkingFolder(TSettingsAccess::saCreateWhenMissing, conventions_, now, settings, NameDays(),
+                    Notes(), [&] {
+                      statusPanel_->setText(
+                          QString::fromStdString(StatusText(DaysLived(now, settings.birthday))));
+                      SetOuterHeight(Scaled(settings.windowHeight));
+                      SetNotesColumnAndOuterWidth(Scaled(settings.notesColumnWidth));
+                      Timer1->SetInterval(static_cast<std::uint32_t>(settings.autoCloseMs));
+                      stayOpen_ = false;
+                    });
+  setWindowTitle(QString::fromStdString(CaptionText(now, conventions_)));
+  ShowDayList(TDayListView(settings, NameDays(), Notes(), now));
   if (startSwitch_ && !stayOpen_) Timer1->SetEnabled(true);
 }
 
-// Shows every row up to where the calendar ends, then fails there as the
-// row-by-row build would, with the rows before it left in the list.
-void TForm1::ShowDayList(TMoment today) {
-  const TSettings& settings = Settings();
-  TRowRange range = RowOffsets(settings);
-  std::int64_t buildable = BuildableRowCount(range, today);
-  model_->ShowRows(range.first, static_cast<int>(buildable), today);
-  stayOpen_ = AnyWatchedNotes(settings, today, Notes());
-  if (buildable < range.count) throw TDateEncodeError();
+// Shows every row up to where the calendar ends, then fails there, with the
+// rows before it left in the list.
+void TForm1::ShowDayList(const TDayListView& rows) {
+  model_->ShowRows(rows);
+  stayOpen_ = rows.StayOpen();
+  rows.ThrowIfCut();
 }
 
 void TForm1::Timer1Timer() { close(); }

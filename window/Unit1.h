@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "daylist/date_text.h"
+#include "daylist/day_list.h"
 #include "daylist/moment.h"
 #include "window/auto_close_timer.h"
 #include "window/day_list_model.h"
@@ -28,7 +29,14 @@ namespace kalmora {
 using TEditorLauncher = std::function<void(const std::string& path)>;
 void SetEditorLauncher(TEditorLauncher launcher);
 
+// Where a load reads the time; tests put a clock of their own in its place.
+using TClock = std::function<TMoment()>;
+void SetClock(TClock clock);
+
 // Kalmora's one window: the day list, its status bar and the auto-close timer.
+// Its names are those of the window's design: the form, its widgets and its
+// handlers (FormCreate, Timer1Timer, Edit1Click, Reload1Click) keep them, so
+// that the design and the code read side by side.
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
@@ -73,7 +81,7 @@ class TForm1 : public QMainWindow {
   void ApplyWindowSize();
   void PopupMenuAtCurrentRow();
   void PopupMenuAt(QPoint inList);
-  void ShowDayList(TMoment today);
+  void ShowDayList(const TDayListView& rows);
 
   std::unique_ptr<Ui::Form1> ui_;
   TDateConventions conventions_;

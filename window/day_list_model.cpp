@@ -1,16 +1,17 @@
 #include "window/day_list_model.h"
 
-#include "daylist/date_text.h"
+#include <algorithm>
+#include <climits>
+
 #include "daylist/day_list.h"
 #include "daylist/text_limits.h"
+#include "window/columns.h"
 
 namespace kalmora {
 namespace {
 
-enum TColumn { kMarkerColumn, kDateColumn, kNameDayColumn, kNotesColumn, kColumnCount };
-
 // The rest of a long text is never turned into a QString.
-QString CellText(const std::string& text) {
+QString CellText(std::string_view text) {
   std::string_view shown = Utf8Prefix(text);
   return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
@@ -28,9 +29,7 @@ QString MarkerName(TDayMarker marker) {
 
 }  // namespace
 
-TDayListModel::TDayListModel(const TNameDayTable& nameDays, const TNoteList& notes,
-                             QObject* parent)
-    : QAbstractTableModel(parent), nameDays_(nameDays), notes_(notes) {}
+TDayListModel::TDayListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TDayListModel::SetColumns(const QStringList& captions,
                                const QList<Qt::Alignment>& alignments) {
@@ -41,13 +40,12 @@ void TDayListModel::SetColumns(const QStringList& captions,
 
 void TDayListModel::SetMarkers(const QList<QPixmap>& images) { markers_ = images; }
 
-void TDayListModel::Clear() { ShowRows(0, 0, today_); }
+void TDayListModel::Clear() { ShowRows(TDayListView()); }
 
-void TDayListModel::ShowRows(std::int64_t firstOffset, int count, TMoment today) {
+void TDayListModel::ShowRows(const TDayListView& rows) {
   beginResetModel();
-  firstOffset_ = firstOffset;
-  count_ = count;
-  today_ = today;
+  rows_ = rows;
+  count_ = static_cast<int>(std::min<std::int64_t>(rows.Count(), INT_MAX));
   endResetModel();
 }
 
@@ -61,20 +59,19 @@ int TDayListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TDayListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= count_ || index.column() >= kColumnCount) return {};
-  std::int64_t offset = firstOffset_ + index.row();
   switch (role) {
     case Qt::DisplayRole:
-      return Text(DateAtOffset(offset, today_), index.column());
+      return Text(index.row(), index.column());
     case Qt::DecorationRole: {
       if (index.column() != kMarkerColumn) return {};
-      TDayMarker marker = MarkerFor(offset, DateAtOffset(offset, today_));
+      TDayMarker marker = rows_.MarkerOf(index.row());
       if (marker == dmNone || marker >= markers_.size()) return {};
       return markers_[marker];
     }
     case Qt::AccessibleTextRole:
       // What the marker image says, for a screen reader.
       if (index.column() != kMarkerColumn) return {};
-      return MarkerName(MarkerFor(offset, DateAtOffset(offset, today_)));
+      return MarkerName(rows_.MarkerOf(index.row()));
     case Qt::TextAlignmentRole:
       if (index.column() < alignments_.size())
         return QVariant::fromValue(alignments_[index.column()] | Qt::AlignVCenter);
@@ -84,16 +81,17 @@ QVariant TDayListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant TDayListModel::Text(TMoment date, int column) const {
-  TCalendarDate split = SplitDate(date);
+QVariant TDayListModel::Text(int row, int column) const {
+  if (column == kMarkerColumn) return {};
+  // One byte of notes more than a cell shows, to cut them between characters.
+  TDayRow shown = rows_.Row(row, column == kNotesColumn ? kLongestShownText + 1 : 0);
   switch (column) {
     case kDateColumn:
-      return CellText(RowDateText(split));
+      return CellText(shown.dateText);
     case kNameDayColumn:
-      return CellText(NameDayFor(split, nameDays_));
+      return CellText(shown.nameDayText);
     case kNotesColumn:
-      // One byte more than a cell shows, to cut it between characters.
-      return CellText(NotesFor(split, notes_, kLongestShownText + 1));
+      return CellText(shown.notesText);
     default:
       return {};
   }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "daylist/date_text.h"
+#include "window/columns.h"
 
 namespace kalmora {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 constexpr int kDesignedLineHeight = 17;
 constexpr int kDesignedWidestDate = 34;
 constexpr int kDesignedCaptionWidths[] = {0, 38, 37};  // "", "Datum", "Svátek"
-constexpr int kDateColumn = 1;
 
 QString WidestDate(const QFontMetrics& metrics) {
   QString widest;

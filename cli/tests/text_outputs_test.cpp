@@ -274,21 +274,53 @@ TEST(ParseTextRequest, RefusesWrongArguments) {
   EXPECT_TRUE(list->tsv);
 }
 
-TEST(Ics, EscapesTextsAndFoldsLongLinesBetweenCharacters) {
-  EXPECT_EQ(IcsText("a,b;c\\d"), "a\\,b\\;c\\\\d");
-  std::string line = "SUMMARY:" + std::string(66, 'x') + "ščř" + std::string(80, 'y');
-  std::string folded = IcsLine(line);
+// Unfolds a folded content line, checking that every physical line is at
+// most 75 octets and valid UTF-8 by itself.
+std::string Unfolded(const std::string& folded) {
   std::string unfolded;
   std::istringstream in(folded);
-  for (std::string part; std::getline(in, part);) {
-    ASSERT_FALSE(part.empty());
-    ASSERT_EQ(part.back(), '\r');
+  bool first = true;
+  for (std::string part; std::getline(in, part); first = false) {
+    EXPECT_FALSE(part.empty());
+    EXPECT_EQ(part.back(), '\r');
     part.pop_back();
     EXPECT_LE(part.size(), 75u);
-    unfolded += unfolded.empty() ? part : part.substr(1);
+    QByteArray bytes(part.data(), static_cast<qsizetype>(part.size()));
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "a line cut inside a character";
+    unfolded += first ? part : part.substr(1);
   }
-  EXPECT_EQ(unfolded, line);
+  return unfolded;
+}
+
+TEST(Ics, EscapesTextsAndFoldsLongLinesBetweenCharacters) {
+  EXPECT_EQ(IcsText("a,b;c\\d"), "a\\,b\\;c\\\\d");
+  for (std::size_t lead = 60; lead < 80; ++lead) {
+    std::string line = "SUMMARY:" + std::string(lead, 'x') + "ščř€𝐀" + std::string(80, 'y');
+    EXPECT_EQ(Unfolded(IcsLine(line)), line) << lead;
+  }
   EXPECT_EQ(IcsLine("END:VEVENT"), "END:VEVENT\r\n");
+}
+
+// A text written in pieces as it comes folds as the whole line would, with
+// no escape or character cut where a line is folded.
+TEST(Ics, WritesATextInPiecesAsTheWholeLine) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Šárka, ž;x\\\t\x1b" + std::string(i % 7, 'y');
+  std::string whole = IcsLine("DESCRIPTION:" + IcsText(ShownText(text)));
+  std::ostringstream streamed;
+  TIcsLine line(streamed, "DESCRIPTION:");
+  for (std::size_t at = 0; at < text.size(); at += 13) {
+    std::size_t end = std::min(text.size(), at + 13);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    line.PutText(text.substr(at, end - at));
+    at = end - 13;
+  }
+  line.End();
+  EXPECT_EQ(streamed.str(), whole);
+  std::string unfolded = Unfolded(whole);
+  EXPECT_EQ(unfolded, "DESCRIPTION:" + IcsText(ShownText(text)));
+  // No fold between a backslash and the character it escapes.
+  EXPECT_EQ(whole.find("\\\r\n "), std::string::npos);
 }
 
 TEST(SearchForm, FoldsCaseAndDiacritics) {

@@ -86,6 +86,9 @@ TEST(NotesFor, JoinsExactlyAsEveryNoteReadInFileOrderAndCutsOnlyWhereAsked) {
       EXPECT_EQ(AnyNotesOn(date, list), !expected.empty());
       for (std::size_t limit : {0, 1, 2, 3, 100, 4097})
         EXPECT_EQ(NotesFor(date, list, limit), expected.substr(0, limit)) << limit;
+      std::string pieces;
+      list.ForEachPiece(m, d, [&](std::string_view piece) { pieces += piece; });
+      EXPECT_EQ(pieces, expected) << d << "." << m << ".";
     }
 }
 

@@ -10,6 +10,9 @@ namespace kalmora {
 namespace {
 
 const TMoment kNow = MakeDate(2026, 12, 22) + 0.6;  // a Tuesday
+// A view reads the structures it was made from: they outlive it.
+const TNameDayTable kNoNameDays;
+const TNoteList kNoNotes;
 
 TSettings With(std::int32_t listDays, std::int32_t pastDays, std::int32_t watchDays) {
   TSettings settings;
@@ -79,48 +82,56 @@ TEST(CountsForStayOpen, WatchesTheFirstRowsOfTheList) {
   }
 }
 
-TEST(BuildDayList, BuildsTheDefaultList) {
+TEST(DayListView, ShowsTheDefaultList) {
   TNameDayTable nameDays;
   nameDays.Slot(12, 22) = "Šimon";
   nameDays.Slot(12, 20) = "Dagmar";
   TNoteList notes;
   notes.Append({1, 1, "Nový rok"});
-  TDayList list = BuildDayList(TSettings{}, nameDays, notes, CzechConventions(), kNow);
+  TSettings settings;
+  TDayListView list(settings, nameDays, notes, kNow);
 
-  EXPECT_EQ(list.captionText, "Dnes je 22. prosinec 2026 - úterý");
-  EXPECT_EQ(list.statusText, StatusText(DaysLived(kNow, MakeDate(2000, 1, 1))));
-  ASSERT_EQ(list.rows.size(), 367u);
-  EXPECT_FALSE(list.stayOpen);  // 1 January is the 13th row, beyond the 12 watched
+  EXPECT_EQ(CaptionText(list.Today(), CzechConventions()), "Dnes je 22. prosinec 2026 - úterý");
+  ASSERT_EQ(list.Count(), 367);
+  EXPECT_NO_THROW(list.ThrowIfCut());
+  EXPECT_FALSE(list.StayOpen());  // 1 January is the 13th row, beyond the 12 watched
 
-  const TDayRow& first = list.rows.front();
+  TDayRow first = list.Row(0);
   EXPECT_EQ(first.offset, -2);
   EXPECT_EQ(first.dateText, "20.12.");
   EXPECT_EQ(first.marker, dmWeekend);  // a Sunday
   EXPECT_EQ(first.nameDayText, "Dagmar");
 
-  const TDayRow& today = list.rows[2];
+  TDayRow today = list.Row(2);
   EXPECT_EQ(today.offset, 0);
   EXPECT_EQ(today.marker, dmToday);
   EXPECT_EQ(today.date, MakeDate(2026, 12, 22));
   EXPECT_EQ(today.nameDayText, "Šimon");
 
-  EXPECT_EQ(list.rows[3].marker, dmNone);
-  EXPECT_EQ(list.rows[12].notesText, "Nový rok");
-  EXPECT_EQ(list.rows.back().offset, 364);
-  EXPECT_EQ(list.rows.back().dateText, "21.12.");
+  EXPECT_EQ(list.Row(3).marker, dmNone);
+  EXPECT_EQ(list.Row(12).notesText, "Nový rok");
+  EXPECT_EQ(list.Row(12, 3).notesText, "Nov");  // bytes, cut by the front end
+  EXPECT_EQ(list.Row(366).offset, 364);
+  EXPECT_EQ(list.Row(366).dateText, "21.12.");
+  for (std::int64_t i : {0, 2, 3, 366}) {
+    EXPECT_EQ(list.MarkerOf(i), list.Row(i).marker) << i;
+    EXPECT_EQ(list.DateOf(i), list.Row(i).date) << i;
+  }
 }
 
-TEST(BuildDayList, TodaysRowKeepsTheArrowOnAWeekend) {
-  TDayList list = BuildDayList(With(3, 1, 0), {}, {}, CzechConventions(), MakeDate(2026, 12, 20));
-  ASSERT_EQ(list.rows.size(), 3u);
-  EXPECT_EQ(list.rows[0].marker, dmWeekend);
-  EXPECT_EQ(list.rows[1].marker, dmToday);
-  EXPECT_EQ(list.rows[2].marker, dmNone);
+TEST(DayListView, TodaysRowKeepsTheArrowOnAWeekend) {
+  TSettings settings = With(3, 1, 0);
+  TDayListView list(settings, kNoNameDays, kNoNotes, MakeDate(2026, 12, 20));
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Row(0).marker, dmWeekend);
+  EXPECT_EQ(list.Row(1).marker, dmToday);
+  EXPECT_EQ(list.Row(2).marker, dmNone);
 }
 
-TEST(BuildDayList, StayOpenFollowsTheWatchedRows) {
+TEST(DayListView, StayOpenFollowsTheWatchedRows) {
   TNoteList firstRowOnly;
   firstRowOnly.Append({20, 12, "past"});
+  TNameDayTable nameDays;
   struct Case {
     TSettings settings;
     bool stayOpen;
@@ -128,39 +139,51 @@ TEST(BuildDayList, StayOpenFollowsTheWatchedRows) {
                {With(0, 2, 12), false},   {With(5, 10, 1), false},  {With(5, 4, 1), false},
                {With(5, 2, 1), true}};
   for (const auto& c : cases) {
-    TDayList list = BuildDayList(c.settings, {}, firstRowOnly, CzechConventions(), kNow);
-    EXPECT_EQ(list.stayOpen, c.stayOpen) << c.settings.pastDays << "," << c.settings.watchDays;
-    EXPECT_EQ(AnyWatchedNotes(c.settings, kNow, firstRowOnly), c.stayOpen);
+    TDayListView list(c.settings, nameDays, firstRowOnly, kNow);
+    EXPECT_EQ(list.StayOpen(), c.stayOpen) << c.settings.pastDays << "," << c.settings.watchDays;
+    // The same answer as asking every row.
+    bool anyRow = false;
+    for (std::int64_t i = 0; i < list.Count(); ++i)
+      anyRow = anyRow || CountsForStayOpen(list.Row(i), c.settings);
+    EXPECT_EQ(anyRow, c.stayOpen);
   }
 }
 
-TEST(BuildDayList, PastDaysBeyondTheListLeaveNoTodayRow) {
+TEST(DayListView, PastDaysBeyondTheListLeaveNoTodayRow) {
   for (std::int32_t pastDays : {5, 6, -3}) {
-    TDayList list = BuildDayList(With(5, pastDays, 12), {}, {}, CzechConventions(), kNow);
-    ASSERT_EQ(list.rows.size(), 5u);
-    for (const auto& row : list.rows) EXPECT_NE(row.marker, dmToday) << pastDays;
+    TSettings settings = With(5, pastDays, 12);
+    TDayListView list(settings, kNoNameDays, kNoNotes, kNow);
+    ASSERT_EQ(list.Count(), 5);
+    for (std::int64_t i = 0; i < list.Count(); ++i) EXPECT_NE(list.Row(i).marker, dmToday) << pastDays;
   }
 }
 
-TEST(BuildDayList, KeepsTheRowsBuiltBeforeTheCalendarEnds) {
+TEST(DayListView, KeepsTheRowsBeforeTheCalendarEnds) {
   TMoment nearTheEnd = MakeDate(9999, 12, 29) + 0.5;
-  TDayList list;
-  EXPECT_THROW(BuildDayList(With(10, 1, 12), {}, {}, CzechConventions(), nearTheEnd, list),
-               TDateEncodeError);
-  ASSERT_EQ(list.rows.size(), 4u);
-  EXPECT_EQ(list.rows.back().dateText, "31.12.");
-  EXPECT_EQ(list.captionText, "Dnes je 29. prosinec 9999 - středa");
+  TSettings settings = With(10, 1, 12);
+  TDayListView list(settings, kNoNameDays, kNoNotes, nearTheEnd);
+  EXPECT_THROW(list.ThrowIfCut(), TDateEncodeError);
+  ASSERT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Row(3).dateText, "31.12.");
+  EXPECT_EQ(CaptionText(list.Today(), CzechConventions()), "Dnes je 29. prosinec 9999 - středa");
 }
 
-TEST(BuildDayList, AnAbsurdListEndsWithTheYear9999) {
+TEST(DayListView, AnAbsurdListEndsWithTheYear9999) {
   TNoteList notes;
   notes.Append({31, 12, "end"});
-  TDayList list;
-  EXPECT_THROW(BuildDayList(With(INT_MAX, 2, INT_MAX), {}, notes, CzechConventions(), kNow, list),
-               TDateEncodeError);
-  EXPECT_EQ(static_cast<std::int64_t>(list.rows.size()), BuildableRowCount({-2, INT_MAX}, kNow));
-  EXPECT_EQ(list.rows.back().date, MakeDate(9999, 12, 31));
-  EXPECT_TRUE(list.stayOpen);
+  TSettings settings = With(INT_MAX, 2, INT_MAX);
+  TDayListView list(settings, kNoNameDays, notes, kNow);
+  EXPECT_THROW(list.ThrowIfCut(), TDateEncodeError);
+  EXPECT_EQ(list.Count(), BuildableRowCount({-2, INT_MAX}, kNow));
+  EXPECT_EQ(list.Row(list.Count() - 1).date, MakeDate(9999, 12, 31));
+  EXPECT_TRUE(list.StayOpen());
+}
+
+TEST(DayListView, AnEmptyViewHasNoRows) {
+  TDayListView list;
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_FALSE(list.StayOpen());
+  EXPECT_NO_THROW(list.ThrowIfCut());
 }
 
 }  // namespace

@@ -217,7 +217,10 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
         QTableView& view = *form->report;
         auto& model = dynamic_cast<TDayListModel&>(*view.model());
         // Every date of a leap year, from a Monday, the 1st of January 2024.
-        model.ShowRows(0, 366, MakeDate(2024, 1, 1));
+        TSettings leapYear;
+        leapYear.listDays = 366;
+        leapYear.pastDays = 0;
+        model.ShowRows(TDayListView(leapYear, NameDays(), Notes(), MakeDate(2024, 1, 1)));
         std::string where = std::string(styleName) + ", " + family + " " + std::to_string(points);
         int cut = 0;
         for (int row = 0; row < 366; ++row) {
@@ -234,7 +237,10 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
               << where << ": caption of column " << column << " cut";
         }
         // From Wednesday 3 January: the weekend, then today, Monday the 8th.
-        model.ShowRows(-5, 7, MakeDate(2024, 1, 8));
+        TSettings aroundAWeekend;
+        aroundAWeekend.listDays = 7;
+        aroundAWeekend.pastDays = 5;
+        model.ShowRows(TDayListView(aroundAWeekend, NameDays(), Notes(), MakeDate(2024, 1, 8)));
         for (int row : {3, 4, 5}) {
           QModelIndex marker = model.index(row, 0);
           auto [left, right] = MarkerGaps(view, marker, form->ImageList1[row == 5 ? 0 : 1]);

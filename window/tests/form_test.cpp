@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <QImage>
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -55,6 +56,29 @@ TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
   ASSERT_GE(christmasRow, 0);
   EXPECT_EQ(Cell(*form, christmasRow, 3), "Štědrý den");
   EXPECT_EQ(Cell(*form, christmasRow, 2), "Adam, Eva");
+}
+
+// A load that starts in the last millisecond of a day goes by that day
+// throughout, however long it takes: the caption, the status text and the
+// today marker name one day. The clock here moves on to the next day after
+// its first reading.
+TEST_F(FormTest, ALoadJustBeforeMidnightShowsOneDay) {
+  ShipFiles();
+  const TMoment lastMillisecond = MakeDate(2026, 12, 24) + (86400000.0 - 1) / 86400000.0;
+  int readings = 0;
+  SetClock([&] { return readings++ == 0 ? lastMillisecond : MakeDate(2026, 12, 25) + 0.00001; });
+  auto form = Open();
+  SetClock(nullptr);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+  EXPECT_EQ(readings, 1);
+  EXPECT_EQ(form->windowTitle(), "Dnes je 24. prosinec 2026 - čtvrtek");
+  // 1 January 2000 to 24 December 2026, counted by the standard library.
+  using namespace std::chrono;
+  int days = (sys_days{2026y / 12 / 24} - sys_days{2000y / 1 / 1}).count();
+  EXPECT_EQ(form->StatusPanelText().toStdString(), StatusText(days));
+  EXPECT_EQ(Cell(*form, 2, 1), "24.12.");
+  EXPECT_FALSE(form->report->model()->index(2, 0).data(Qt::DecorationRole).isNull());
+  EXPECT_EQ(Cell(*form, 0, 1), "22.12.");
 }
 
 TEST_F(FormTest, ABadBirthdayLeavesTheWindowAsDesigned) {
