@@ -9,8 +9,9 @@ data=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-mkdir -p "$stage/work" "$stage/.config/gtk-3.0" "$stage/.config/qt6ct"
+mkdir -p "$stage/work" "$stage/.config/gtk-3.0"
 cp "$data/svatky.ini" "$data/poznamky.ini" "$stage/work/"
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 cd "$stage/work"
 
 # Runs the probe under a theme; its line about the status bar must name the
@@ -29,14 +30,6 @@ for points in 11 14; do
     "$points" > "$stage/.config/gtk-3.0/settings.ini"
   check gtk3 "Cantarell $points"
 done
-cat > "$stage/.config/qt6ct/qt6ct.conf" <<CONF
-[Appearance]
-color_scheme_path=/usr/share/qt6ct/colors/darker.conf
-custom_palette=true
-style=Fusion
-
-[Fonts]
-general="Noto Sans,13,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
-CONF
+"$tools/qt6ct-config" "$stage/.config" "Noto Sans" 13
 check qt6ct "Noto Sans 13"
 echo PASS

@@ -18,6 +18,7 @@
 #include "daylist/day_list.h"
 #include "window/day_list_model.h"
 #include "window/tests/form_fixture.h"
+#include "window/tests/ink.h"
 
 namespace kalmora {
 namespace {
@@ -120,16 +121,7 @@ TEST_F(DesktopTest, DatesStayReadableUnderALightAndADarkScheme) {
   }
 }
 
-// The ink of a painting: the smallest picture around every pixel that is not
-// the background's.
-QImage Ink(const QImage& image) {
-  QRgb background = image.pixel(0, 0);
-  QRect ink;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
-  return image.copy(ink);
-}
+using testing::Ink;
 
 QImage PaintCell(const QTableView& view, const QModelIndex& index, int width) {
   QStyleOptionViewItem option;

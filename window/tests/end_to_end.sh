@@ -7,20 +7,11 @@
 set -eu
 kalmora=$1
 data=$2
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+folder=$stage
 if [ "${3:-}" = qt6ct ]; then
-  mkdir -p "$folder/.config/qt6ct"
-  cat > "$folder/.config/qt6ct/qt6ct.conf" <<EOF
-[Appearance]
-color_scheme_path=/usr/share/qt6ct/colors/darker.conf
-custom_palette=true
-style=Fusion
-
-[Fonts]
-fixed="DejaVu Sans Mono,11,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
-general="DejaVu Sans,11,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
-EOF
+  "$(dirname "$0")/../../tools/qt6ct-config" "$folder/.config" "DejaVu Sans" 11
   export HOME="$folder" XDG_CONFIG_HOME="$folder/.config" QT_QPA_PLATFORMTHEME=qt6ct
   folder="$folder/work"
   mkdir "$folder"

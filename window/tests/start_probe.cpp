@@ -21,18 +21,11 @@
 #include "window/Unit1.h"
 #include "window/error_box.h"
 #include "window/locale_conventions.h"
+#include "window/tests/ink.h"
 
 namespace {
 
-// The smallest rectangle around every pixel that is not the background's.
-QRect InkOf(const QImage& image) {
-  QRgb background = image.pixel(0, 0);
-  QRect ink;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
-  return ink;
-}
+using kalmora::testing::InkRect;
 
 void PrintStatusBar(kalmora::TForm1& form) {
   form.show();
@@ -42,7 +35,7 @@ void PrintStatusBar(kalmora::TForm1& form) {
   roomy.setFont(panel->font());
   roomy.resize(panel->width(), panel->sizeHint().height() + 20);
   bool whole = form.StatusBar1->rect().contains(panel->geometry()) &&
-               InkOf(panel->grab().toImage()).size() == InkOf(roomy.grab().toImage()).size();
+               InkRect(panel->grab().toImage()).size() == InkRect(roomy.grab().toImage()).size();
   QFont font = QApplication::font();
   std::printf("font %s %d pt, status bar %d px, status text %s\n",
               font.family().toUtf8().constData(), font.pointSize(), form.StatusBar1->height(),
