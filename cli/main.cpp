@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/text_outputs.h"
-#include "window/locale_conventions.h"
+#include "locale/locale_conventions.h"
 
 namespace {
 

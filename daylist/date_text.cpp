@@ -150,10 +150,6 @@ TDateOrder DateOrderFromFormat(std::string_view shortDateFormat) {
   return TDateOrder::doMonthDayYear;
 }
 
-char SeparatorFromText(std::string_view dateSeparator) {
-  return dateSeparator.size() == 1 ? dateSeparator[0] : '/';
-}
-
 std::string RowDateText(TMoment moment) { return RowDateText(SplitDate(moment)); }
 
 std::string RowDateText(const TCalendarDate& date) {

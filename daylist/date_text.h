@@ -25,10 +25,6 @@ const TDateConventions& CzechConventions();
 // The order of a short date format: the first of d, m, y or e decides.
 TDateOrder DateOrderFromFormat(std::string_view shortDateFormat);
 
-// The first character of the locale's date separator, "/" where it gives
-// none or more than one character.
-char SeparatorFromText(std::string_view dateSeparator);
-
 // "d.m." - 5 March gives "5.3.".
 std::string RowDateText(TMoment moment);
 std::string RowDateText(const TCalendarDate& date);

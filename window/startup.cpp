@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "window/Unit1.h"
-#include "window/locale_conventions.h"
+#include "locale/locale_conventions.h"
 
 // The shipped icon is compiled into the window library; a static library
 // needs its resources registered by hand.

@@ -47,13 +47,6 @@ TEST(DateOrderFromFormat, TheFirstOrderLetterDecides) {
   for (auto c : cases) EXPECT_EQ(DateOrderFromFormat(c.format), c.order) << c.format;
 }
 
-TEST(SeparatorFromText, TakesASingleCharacterOrSlash) {
-  EXPECT_EQ(SeparatorFromText("."), '.');
-  EXPECT_EQ(SeparatorFromText("-"), '-');
-  EXPECT_EQ(SeparatorFromText(""), '/');
-  EXPECT_EQ(SeparatorFromText(". "), '/');
-}
-
 struct ParseCase {
   const char* text;
   int year, month, day;  // year 0: the text must fail

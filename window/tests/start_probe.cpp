@@ -20,7 +20,7 @@
 #include "daylist/date_text.h"
 #include "window/Unit1.h"
 #include "window/error_box.h"
-#include "window/locale_conventions.h"
+#include "locale/locale_conventions.h"
 #include "window/tests/ink.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "window/locale_conventions.h"
+#include "locale/locale_conventions.h"
 
 namespace kalmora {
 namespace {
