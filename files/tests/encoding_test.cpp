@@ -24,6 +24,12 @@ TEST(ToUtf8, KeepsUtf8AndConvertsEverythingElseFromWindows1250) {
       {"surrogate", "\xED\xA0\x80", "í\xC2\xA0€"},
       {"past U+10FFFF", "\xF4\x90\x80\x80", "ô" + kReplacement + "€€"},
       {"cut-off sequence", "\xC3", "Ă"},
+      // A three-byte lead with one continuation byte is no UTF-8: "Míša".
+      {"lead without its second continuation", "M\xED\x9A" "a", "Míša"},
+      // Non-ASCII in each position of the eight bytes the ASCII scan takes.
+      {"eighth of eight", "abcdefg\xE8", "abcdefgč"},
+      {"eighth of the second eight", "abcdefghijklmno\xE8", "abcdefghijklmnoč"},
+      {"first of eight", "\xE8" "abcdefg", "čabcdefg"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.bytes), c.utf8) << c.name;
 }

@@ -278,6 +278,7 @@ TEST(LoadNotes, ReadsMonthDayAndTextUpToTheClosingNumber) {
       {"empty text line", "1\n2\n\n3\n4\nB\n-1\n", "1/2:;3/4:B;"},
       {"month 13 is kept", "13\n1\nnikdy\n-5\n", "13/1:nikdy;"},
       {"low 16 bits", "65548\n65537\nx\n-1\n", "12/1:x;"},
+      {"16 bits, not 8", "268\n257\nx\n-1\n", "268/257:x;"},  // never shown, not on 1.12.
       {"everything after the end ignored", "1\n1\na\n-1\n2\n2\nb\n", "1/1:a;"},
       {"only the closing number", "-1\n", ""},
       {"empty file", "", ""},

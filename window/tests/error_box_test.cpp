@@ -63,10 +63,12 @@ TEST(RunGuarded, QuotesAtMostTheStartOfALongText) {
   std::string cutInsideACharacter = std::string(4095, 'x') + "\u010D" + std::string(10'000'000, 'y');
   RunGuarded([&] { throw TDateError(exact); });
   RunGuarded([&] { throw TDateError(cutInsideACharacter); });
+  RunGuarded([&] { throw TDateError(std::string(5000, '2')); });
   SetErrorBox(nullptr);
-  ASSERT_EQ(shown.size(), 2);
+  ASSERT_EQ(shown.size(), 3);
   EXPECT_EQ(shown[0], QString::fromStdString("'" + exact + "' is not a valid date."));
   EXPECT_EQ(shown[1], "'" + QString(4095, u'x') + "…' is not a valid date.");
+  EXPECT_EQ(shown[2], "'" + QString(4096, u'2') + "…' is not a valid date.");
 }
 
 // A file error names its file by the full path, whichever file of the three

@@ -305,6 +305,16 @@ TEST_F(FormTest, ShowsAtMostTheStartOfAHugeText) {
   EXPECT_EQ(Cell(*form, 0, 3), QString(4095, u'x'));
 }
 
+TEST_F(FormTest, ShowsTheFirst4096BytesOfALongPlainText) {
+  ShipFiles("0\n0\n" + std::string(5000, 'n') + "\n");
+  std::string nameDays;
+  for (int slot = 0; slot < 372; ++slot) nameDays += std::string(5000, 'j') + "\n";
+  folder_.Write("svatky.ini", nameDays);
+  auto form = Open();
+  EXPECT_EQ(Cell(*form, 0, 3), QString(4096, u'n'));
+  EXPECT_EQ(Cell(*form, 0, 2), QString(4096, u'j'));
+}
+
 TEST(IsStartSwitch, TakesTheFirstArgumentByteForByte) {
   struct Case {
     std::vector<std::string> arguments;
