@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <random>
+#include <string>
 
 #include "daylist/errors.h"
 
@@ -133,10 +136,25 @@ TEST(Weekdays, SundayIsOneAndWeekendsAreSaturdayAndSunday) {
   EXPECT_EQ(WeekdayOf(MakeDate(1, 1, 1)), 2);  // proleptic Gregorian: a Monday
 }
 
-TEST(Now, IsTheLocalDateOfTheClock) {
-  TCalendarDate today = SplitDate(Now());
-  EXPECT_GE(today.year, 2024);
-  EXPECT_LE(today.year, 9999);
+// The local date and time, by the C library's own reading of the clock, in
+// the time zone farthest ahead of UTC (14 hours) and one behind it: on a
+// machine kept in UTC, a clock read in UTC would pass unnoticed.
+TEST(Now, IsTheLocalDateAndTimeOfTheClock) {
+  const char* previous = std::getenv("TZ");
+  std::string kept = previous ? previous : "";
+  for (const char* zone : {"Pacific/Kiritimati", "America/Los_Angeles", "UTC"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    std::time_t before = std::time(nullptr);
+    TMoment now = Now();
+    std::tm local{};
+    ::localtime_r(&before, &local);
+    TMoment expected = MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+                       (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+    EXPECT_NEAR(now, expected, 5.0 / 86400) << zone;  // within five seconds
+  }
+  if (previous) ::setenv("TZ", kept.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace
