@@ -46,7 +46,11 @@ void SameTextLine(TTextLineFile& file, reference::TLines& expected) {
   std::optional<std::string> want = expected.Text();
   std::optional<std::string> got = file.ReadTextLineOrEnd();
   FUZZ_CHECK(got == want);
-  if (got) FUZZ_CHECK(IsValidUtf8(ToUtf8(*got)));
+  if (!got) return;
+  // The program's UTF-8 check and Windows-1250 reading against the
+  // reference's own.
+  FUZZ_CHECK(IsValidUtf8(*got) == reference::IsValidUtf8(*got));
+  FUZZ_CHECK(ToUtf8(*got) == reference::ToUtf8(*got));
 }
 
 }  // namespace

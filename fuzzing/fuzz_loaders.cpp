@@ -14,7 +14,6 @@
 
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
-#include "files/encoding.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
 #include "files/tests/default_settings.h"
@@ -79,7 +78,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   }
   FUZZ_CHECK(!numberError);
   lines.Skip();
-  std::string birthday = ToUtf8(lines.Text().value_or(""));
+  std::string birthday = reference::ToUtf8(lines.Text().value_or(""));
   std::optional<reference::TDate> date =
       reference::ParseDate(birthday, reference::TOrder::dayMonthYear, '.', 2026);
   if (date) {
@@ -97,7 +96,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   reference::TLines lines(bytes);
   for (int month = 1; month <= 12; ++month)
     for (int day = 1; day <= 31; ++day)
-      FUZZ_CHECK(table.Slot(month, day) == ToUtf8(lines.Text().value_or("")));
+      FUZZ_CHECK(table.Slot(month, day) == reference::ToUtf8(lines.Text().value_or("")));
 }
 
 [[maybe_unused]] void CheckNotes(const std::string& path, std::string_view bytes) {
@@ -123,7 +122,8 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
     std::optional<std::string> text = lines.Text();
     if (!text) break;
     expected.push_back({static_cast<std::uint16_t>(std::get<std::int32_t>(day)),
-                        static_cast<std::uint16_t>(std::get<std::int32_t>(month)), ToUtf8(*text)});
+                        static_cast<std::uint16_t>(std::get<std::int32_t>(month)),
+                        reference::ToUtf8(*text)});
   }
   FUZZ_CHECK(numberError == badNumber);
   FUZZ_CHECK(notes.Count() == expected.size());
