@@ -1,8 +1,8 @@
 # The Debian packages that building and testing Kalmora needs.
-KALMORA_BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev qt6-qpa-plugins libgl-dev"
+KALMORA_BUILD_PACKAGES="cmake g++ make pkg-config libglib2.0-dev libgtest-dev libbenchmark-dev qt6-base-dev qt6-qpa-plugins libgl-dev"
 # qt6ct and the fonts: the window is tested under a desktop's own colour
 # scheme and font, as users set them.
-# xdg-utils: "Edit" asks xdg-mime for the desktop's editor.
+# xdg-utils: the tests choose the desktop's editor with xdg-mime, as users do.
 # fusefat, exfat-fuse, bindfs and their mkfs: the working folder is tested on
 # FAT, exFAT and FUSE as on a USB stick or a disk shared with Windows.
 # x11-utils, sway, qt6-wayland: the window's class and icon under X11, its

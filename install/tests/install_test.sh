@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share="$prefix/share"
-for file in bin/kalmora bin/kalmora-launch libexec/kalmora/kalmora-window \
+for file in bin/kalmora bin/kalmora-launch libexec/kalmora/kalmora-window libexec/kalmora/kalmora-editor \
             share/kalmora/svatky.ini share/kalmora/poznamky.ini share/kalmora/svatky-shipped.sha256 \
             share/kalmora/kalmora-autostart.desktop share/applications/cz.kalmora.Kalmora.desktop \
             share/metainfo/cz.kalmora.Kalmora.metainfo.xml share/icons/hicolor/scalable/apps/kalmora.svg \

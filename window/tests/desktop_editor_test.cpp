@@ -1,9 +1,12 @@
 #include "window/desktop_editor.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,38 +16,6 @@
 
 namespace kalmora {
 namespace {
-
-using Arguments = std::vector<std::string>;
-
-TEST(ExecArguments, ReadsTheDesktopEntryRules) {
-  const std::string path = "/home/ja/my \"notes\"/poznamky.ini";
-  const std::string url = FileUrl(path);
-  struct Case {
-    const char* exec;
-    std::optional<Arguments> command;
-  } cases[] = {
-      {"gedit %U", Arguments{"gedit", url}},
-      {"vim %f", Arguments{"vim", path}},
-      {"mousepad", Arguments{"mousepad", path}},
-      {"\"/opt/my editor/edit\" --new-window %F", Arguments{"/opt/my editor/edit", "--new-window", path}},
-      {"ed \"a \\\"b\\\" \\$c \\`d\\` \\\\e\" %f", Arguments{"ed", "a \"b\" $c `d` \\e", path}},
-      {"ed --file=%f", Arguments{"ed", "--file=" + path}},
-      {"ed %i %c --x %% %f", Arguments{"ed", "--x", "%", path}},
-      {"ed %k %f", Arguments{"ed", "/usr/share/applications/ed.desktop", path}},
-      {"  ed   %f  ", Arguments{"ed", path}},
-      {"ed \"\" %f", Arguments{"ed", "", path}},
-      {"ed \"unterminated %f", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ExecArguments(c.exec, path, "/usr/share/applications/ed.desktop"), c.command)
-        << c.exec;
-}
-
-TEST(FileUrl, SpellsEveryByteThatCouldBeReadIntoIt) {
-  EXPECT_EQ(FileUrl("/a b/\xB9\xE1rka\\n%\"$(x)\n/p.ini"),
-            "file:///a%20b/%B9%E1rka%5Cn%25%22%24%28x%29%0A/p.ini");
-}
 
 // The desktop's editor, as a user registers one with xdg-mime for plain
 // text: a script that writes the bytes of its argument to a log.
@@ -64,7 +35,8 @@ class EditorTest : public FormFixture {
                    "[Desktop Entry]\nType=Application\nName=Log\nMimeType=text/plain;\n"
                    "Exec=" + desktop_.Path("editor.sh") + " %f\n");
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP",
-                             "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
+                             "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "DBUS_SESSION_BUS_ADDRESS"}) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       ::unsetenv(name);
@@ -121,6 +93,42 @@ TEST_F(EditorTest, GetsTheExactBytesOfThePathInAnyFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(folder_.Path("pwned")));
   EXPECT_FALSE(std::filesystem::exists(desktop_.Path("pwned")));
+}
+
+// A desktop entry's ID with several dashes may name a file in subfolders:
+// a-b-c-d-e-f.desktop as applications/a/b/c/d/e/f.desktop.
+TEST_F(EditorTest, FindsAnEntryWhoseIdStandsForSubfolders) {
+  ShipFiles();
+  std::filesystem::create_directories(desktop_.Path("data/applications/a/b/c/d/e"));
+  desktop_.Write("data/applications/a/b/c/d/e/f.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Log\nMimeType=text/plain;\n"
+                 "Exec=" + desktop_.Path("editor.sh") + " %f\n");
+  ASSERT_EQ(std::system("xdg-mime default a-b-c-d-e-f.desktop text/plain"), 0);
+  auto form = Open();
+  form->Edit1->trigger();
+  EXPECT_EQ(Logged(), folder_.Path("poznamky.ini"));
+}
+
+// A session bus that takes the connection and never answers would hold
+// GIO for minutes: "Edit" returns at once all the same.
+TEST_F(EditorTest, ReturnsAtOnceWhenTheSessionBusNeverAnswers) {
+  ShipFiles();
+  std::string socketPath = desktop_.Path("bus");
+  int bus = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(bus, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(bus, 16), 0);  // connections are taken, never accepted
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socketPath).c_str(), 1);
+  auto form = Open();
+  auto start = std::chrono::steady_clock::now();
+  form->Edit1->trigger();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(1));  // a bound, not a measurement
+  std::printf("Edit with a session bus that never answers: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(took).count());
+  ::close(bus);
 }
 
 }  // namespace
