@@ -6,31 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "files/folder_lock.h"
+
 namespace kalmora {
-
-// A lock on a folder for as long as it lives: starts take turns with the
-// settings file under it, readers sharing it, a creator alone. The lock is
-// the kernel's, on the folder itself, so it needs no file of its own and
-// works where the file system knows no locks (FUSE). Nobody waits long for
-// it: anyone who can read the folder, another user too, can hold it, so
-// after kLockWait the holder goes on without it, as where none is to be had.
-class TFolderLock {
- public:
-  enum TKind { lkShared, lkExclusive };
-  static constexpr int kLockWaitMs = 2000;
-
-  TFolderLock() = default;
-  TFolderLock(const std::string& folder, TKind kind);
-  bool Held() const { return fd_ >= 0; }
-  TFolderLock(TFolderLock&& other) noexcept;
-  TFolderLock& operator=(TFolderLock&& other) noexcept;
-  TFolderLock(const TFolderLock&) = delete;
-  TFolderLock& operator=(const TFolderLock&) = delete;
-  ~TFolderLock();
-
- private:
-  int fd_ = -1;
-};
 
 // One of Kalmora's text files, opened either for reading or for writing and
 // named relative to the working folder. Bytes pass unconverted both ways.
@@ -93,9 +71,5 @@ class TTextLineFile {
   std::string pending_;  // written lines not yet handed to the system
   TFolderLock folderLock_;  // held while the settings file is read or created
 };
-
-// Converts a number token: an optional sign, then decimal digits or a
-// hexadecimal number after "$", "x", "X", "0x" or "0X".
-std::optional<std::int32_t> ParseNumberToken(std::string_view token);
 
 }  // namespace kalmora

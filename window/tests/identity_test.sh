@@ -35,6 +35,10 @@ if ! command -v sway >/dev/null || [ "$(id -u)" -ne 0 ] || ! command -v setpriv 
   echo PASS
   exit 0
 fi
+# The programs where the other user may run them: a build folder can lie
+# where only its owner may enter.
+mkdir -m 755 "$stage/bin"
+cp "$kalmora" "$(dirname "$kalmora")/kalmora-window" "$stage/bin/"
 runtime="$stage/runtime"
 mkdir -m 700 "$runtime"
 chown -R 54322:54322 "$runtime" "$stage/work"
@@ -50,7 +54,8 @@ ready() { [ -S "$runtime/wayland-1" ] && ls "$runtime"/sway-ipc.*.sock >/dev/nul
 for i in $(seq 100); do ready && break; sleep 0.1; done
 ready || fail "sway did not start: $(tail -3 "$stage/sway.log")"
 socket=$(ls "$runtime"/sway-ipc.*.sock)
-as_other WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland timeout 20 "$kalmora" >/dev/null 2>&1 &
+as_other WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland timeout 20 "$stage/bin/kalmora" \
+  >"$stage/kalmora.log" 2>&1 &
 app_id=""
 for i in $(seq 100); do
   app_id=$(SWAYSOCK="$socket" swaymsg -t get_tree |
@@ -58,6 +63,6 @@ for i in $(seq 100); do
   [ -n "$app_id" ] && break
   sleep 0.1
 done
-[ "$app_id" = cz.kalmora.Kalmora ] || fail "Wayland: app_id '$app_id'"
+[ "$app_id" = cz.kalmora.Kalmora ] || fail "Wayland: app_id '$app_id': $(cat "$stage/kalmora.log")"
 echo "Wayland: app_id $app_id"
 echo PASS

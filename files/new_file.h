@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "files/folder_lock.h"
+
+namespace kalmora {
+
+// A file being created, to have its name only once it is complete: an
+// unnamed file in the target's folder where the file system has them
+// (O_TMPFILE: nothing is left if the program dies), else a named temporary
+// "NAME.<pid>-<n>.tmp" written under the folder's lock, which a later
+// creation removes when its process is gone.
+struct TNewFile {
+  int fd = -1;
+  std::string tempName;  // empty for an unnamed file
+  TFolderLock lock;      // held from the first byte to the name
+};
+
+TNewFile OpenNewFile(const std::string& name);
+
+// Gives the written and synced file the name `name`, unless a file of that
+// name exists: then another start has just created it, complete, and that
+// one stays. A named temporary is closed first; one that did not get the
+// name is left in `tempName` for its owner to remove.
+void NameNewFile(TNewFile& file, const std::string& name);
+
+// Makes a new name in the folder itself durable.
+void SyncFolder(const std::string& folder);
+
+}  // namespace kalmora
