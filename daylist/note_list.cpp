@@ -1,4 +1,4 @@
-#include "daylist/data_model.h"
+#include "daylist/note_list.h"
 
 #include <algorithm>
 #include <limits>
@@ -102,16 +102,8 @@ void TNoteList::ForEachPiece(int month, int day,
   });
 }
 
-const std::string& NameDayFor(TMoment date, const TNameDayTable& nameDays) {
-  return NameDayFor(SplitDate(date), nameDays);
-}
-
 std::string NotesFor(TMoment date, const TNoteList& notes) {
   return NotesFor(SplitDate(date), notes);
-}
-
-const std::string& NameDayFor(const TCalendarDate& date, const TNameDayTable& nameDays) {
-  return nameDays.Slot(date.month, date.day);
 }
 
 std::string NotesFor(const TCalendarDate& date, const TNoteList& notes) {
@@ -124,21 +116,6 @@ std::string NotesFor(const TCalendarDate& date, const TNoteList& notes, std::siz
 
 bool AnyNotesOn(const TCalendarDate& date, const TNoteList& notes) {
   return notes.AnyTextsOn(date.month, date.day);
-}
-
-TSettings& Settings() {
-  static TSettings settings;
-  return settings;
-}
-
-TNameDayTable& NameDays() {
-  static TNameDayTable table;
-  return table;
-}
-
-TNoteList& Notes() {
-  static TNoteList notes;
-  return notes;
 }
 
 }  // namespace kalmora

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daylist/moment.h"
+#include "daylist/name_day_table.h"
+
+namespace kalmora {
+
+// One note: shown on `day` (0 = every day) of `month` (0 = every month).
+struct tpoznamka {
+  std::uint16_t day = 0;
+  std::uint16_t month = 0;
+  std::string text;
+};
+
+// A note as the list keeps it; the text stays owned by the list.
+struct TNoteView {
+  std::uint16_t day = 0;
+  std::uint16_t month = 0;
+  std::string_view text;
+};
+
+// The notes in file order. Each note is kept once, however many dates it
+// matches: its text in a block of texts, its position in the one of four
+// indexes that its kind of date belongs to (a date, a day of every month,
+// every day of a month, every day). A date's notes are those of its four
+// indexes, merged in file order.
+class TNoteList {
+ public:
+  void Append(const tpoznamka& note);
+  std::size_t Count() const { return stored_.size(); }
+  TNoteView Item(std::size_t index) const;
+  // Whether any note that can show at all has a text.
+  bool AnyTexts() const { return anyTexts_; }
+  // Whether the notes of (month, day) join to a text that is not empty.
+  bool AnyTextsOn(int month, int day) const;
+  // The texts of the notes of (month, day) in file order, joined with
+  // " | ", the first text that is not empty starting it. At most the first
+  // `limit` bytes of that are made.
+  std::string Joined(int month, int day, std::size_t limit = std::string::npos) const;
+  // The parts of Joined(month, day) in order, the texts and the " | "
+  // between them, each handed to `piece` as it is kept: a date's notes can
+  // be written out without joining them.
+  void ForEachPiece(int month, int day, const std::function<void(std::string_view)>& piece) const;
+
+ private:
+  struct TStoredNote {
+    std::uint32_t block;
+    std::uint32_t offset;
+    std::size_t length;
+    std::uint16_t day;
+    std::uint16_t month;
+  };
+  // File positions of the notes of one kind of date, ascending, and whether
+  // any of them has a text.
+  struct TIndex {
+    std::vector<std::uint32_t> positions;
+    bool anyTexts = false;
+  };
+
+  TIndex* IndexFor(std::uint16_t month, std::uint16_t day);
+  // Each text of the notes of (month, day) in file order, until `text`
+  // returns false.
+  void VisitTexts(int month, int day, const std::function<bool(std::string_view)>& text) const;
+  std::string_view StoreText(std::string_view text, std::uint32_t& block, std::uint32_t& offset);
+
+  std::deque<TStoredNote> stored_;
+  std::vector<std::string> blocks_;
+  std::array<TIndex, TNameDayTable::kSlots> onDate_;
+  std::array<TIndex, 31> onDayOfEveryMonth_;
+  std::array<TIndex, 12> onEveryDayOfMonth_;
+  TIndex onEveryDay_;
+  bool anyTexts_ = false;
+};
+
+// The notes of a date joined whole; a file can make that any length.
+std::string NotesFor(TMoment date, const TNoteList& notes);
+std::string NotesFor(const TCalendarDate& date, const TNoteList& notes);
+// At most the first `limit` bytes of the joined notes, made without the rest.
+std::string NotesFor(const TCalendarDate& date, const TNoteList& notes, std::size_t limit);
+bool AnyNotesOn(const TCalendarDate& date, const TNoteList& notes);
+
+}  // namespace kalmora
