@@ -19,7 +19,12 @@ void ErrorBox(benchmark::State& state) {
       std::make_exception_ptr(kalmora::TDateError(std::string(state.range(0), 'x')));
   for (auto _ : state) kalmora::RunGuarded([&] { std::rethrow_exception(error); });
 }
-BENCHMARK(ErrorBox)->Arg(10)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ErrorBox)
+    ->Arg(10)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,12 @@
 #include "cli/text_outputs.h"
 
 #include <QString>
-#include <unordered_map>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
+#include <unordered_map>
 
 #include "daylist/data_model.h"
 #include "daylist/day_list.h"
@@ -32,8 +31,9 @@ std::optional<std::int64_t> RowCount(const std::string& text) {
 
 // Characters, not bytes: Czech letters take one column each.
 std::size_t Columns(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(
-      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 std::string IsoDate(const TCalendarDate& date) {
@@ -70,8 +70,8 @@ struct TLoaded {
 
 // The working folder as the window loads it, but writing nothing.
 void LoadAll(const TDateConventions& conventions, TMoment now, TLoaded& loaded) {
-  LoadWorkingFolder(TSettingsAccess::saReadOnly, conventions, now, loaded.settings,
-                    loaded.nameDays, loaded.notes);
+  LoadWorkingFolder(TSettingsAccess::saReadOnly, conventions, now, loaded.settings, loaded.nameDays,
+                    loaded.notes);
 }
 
 // Calls `write` for each of the list's rows, or of its first `limit`, as far
@@ -121,24 +121,24 @@ void WriteList(const TTextRequest& request, const TDateConventions& conventions,
   TLoaded loaded;
   LoadAll(conventions, now, loaded);
   std::size_t nameColumn = NameDayColumn(loaded.nameDays);
-  ForEachRow(loaded, now, request.rows, [&](const TDayListView& rows, std::int64_t i,
-                                             const TDayRow& row) {
-    if (request.tsv) {
-      out << (row.marker == dmNone ? "" : MarkerText(row.marker)) << '\t'
-          << IsoDate(SplitDate(row.date)) << '\t' << TsvField(row.nameDayText) << '\t';
-      rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << TsvField(piece); });
-      out << '\n';
-      return;
-    }
-    std::string nameDay = ShownText(row.nameDayText);
-    out << MarkerText(row.marker) << ' ' << std::string(6 - row.dateText.size(), ' ')
-        << row.dateText << "  " << nameDay;
-    if (rows.HasNotes(i)) {
-      out << std::string(nameColumn - std::min(nameColumn, Columns(nameDay)), ' ') << "  ";
-      rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << ShownText(piece); });
-    }
-    out << '\n';
-  });
+  ForEachRow(
+      loaded, now, request.rows, [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
+        if (request.tsv) {
+          out << (row.marker == dmNone ? "" : MarkerText(row.marker)) << '\t'
+              << IsoDate(SplitDate(row.date)) << '\t' << TsvField(row.nameDayText) << '\t';
+          rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << TsvField(piece); });
+          out << '\n';
+          return;
+        }
+        std::string nameDay = ShownText(row.nameDayText);
+        out << MarkerText(row.marker) << ' ' << std::string(6 - row.dateText.size(), ' ')
+            << row.dateText << "  " << nameDay;
+        if (rows.HasNotes(i)) {
+          out << std::string(nameColumn - std::min(nameColumn, Columns(nameDay)), ' ') << "  ";
+          rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << ShownText(piece); });
+        }
+        out << '\n';
+      });
 }
 
 // The same day and texts give the same UID on every run (FNV-1a, 64 bits).
@@ -183,8 +183,9 @@ std::string UtcStamp() {
   std::chrono::hh_mm_ss time{seconds - days};
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", int{date.year()},
-                unsigned{date.month()}, unsigned{date.day()}, static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+                unsigned{date.month()}, unsigned{date.day()},
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
   return stamp;
 }
 
@@ -202,32 +203,32 @@ void WriteIcs(const TTextRequest& request, const TDateConventions& conventions, 
     std::ostream& out;
     ~TCloser() { out << IcsLine("END:VCALENDAR"); }
   } closer{out};
-  ForEachRow(loaded, now, request.rows, [&](const TDayListView& rows, std::int64_t i,
-                                             const TDayRow& row) {
-    bool notes = rows.HasNotes(i);
-    if (row.nameDayText.empty() && !notes) return;
-    TCalendarDate date = SplitDate(row.date);
-    out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(rows, i, row))
-        << IcsLine("DTSTAMP:" + stamp) << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(date))
-        << IcsLine(EventEnd(date));
-    auto putNotes = [&](TIcsLine& line) {
-      rows.ForEachNotesPiece(i, [&](std::string_view piece) { line.PutText(piece); });
-    };
-    TIcsLine summary(out, "SUMMARY:");
-    if (row.nameDayText.empty()) {
-      putNotes(summary);
-    } else {
-      summary.PutText("Svátek: ");
-      summary.PutText(row.nameDayText);
-    }
-    summary.End();
-    if (notes) {
-      TIcsLine description(out, "DESCRIPTION:");
-      putNotes(description);
-      description.End();
-    }
-    out << IcsLine("TRANSP:TRANSPARENT") << IcsLine("END:VEVENT");
-  });
+  ForEachRow(loaded, now, request.rows,
+             [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
+               bool notes = rows.HasNotes(i);
+               if (row.nameDayText.empty() && !notes) return;
+               TCalendarDate date = SplitDate(row.date);
+               out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(rows, i, row))
+                   << IcsLine("DTSTAMP:" + stamp)
+                   << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(date)) << IcsLine(EventEnd(date));
+               auto putNotes = [&](TIcsLine& line) {
+                 rows.ForEachNotesPiece(i, [&](std::string_view piece) { line.PutText(piece); });
+               };
+               TIcsLine summary(out, "SUMMARY:");
+               if (row.nameDayText.empty()) {
+                 putNotes(summary);
+               } else {
+                 summary.PutText("Svátek: ");
+                 summary.PutText(row.nameDayText);
+               }
+               summary.End();
+               if (notes) {
+                 TIcsLine description(out, "DESCRIPTION:");
+                 putNotes(description);
+                 description.End();
+               }
+               out << IcsLine("TRANSP:TRANSPARENT") << IcsLine("END:VEVENT");
+             });
 }
 
 }  // namespace
@@ -388,7 +389,8 @@ constexpr std::string_view kReplacement = "\uFFFD";
 std::size_t ControlLength(std::string_view text, std::size_t at) {
   auto byte = static_cast<unsigned char>(text[at]);
   if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return 1;
-  if (byte == 0xC2 && at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80)
+  if (byte == 0xC2 && at + 1 < text.size() &&
+      (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80)
     return 2;
   return 0;
 }
@@ -404,12 +406,18 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
 // it stands (nothing).
 std::optional<std::string_view> IcsEscape(char c) {
   switch (c) {
-    case '\\': return "\\\\";
-    case ';': return "\\;";
-    case ',': return "\\,";
-    case '\n': return "\\n";
-    case '\r': return "";
-    default: return std::nullopt;
+    case '\\':
+      return "\\\\";
+    case ';':
+      return "\\;";
+    case ',':
+      return "\\,";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "";
+    default:
+      return std::nullopt;
   }
 }
 

@@ -12,14 +12,14 @@ namespace {
 constexpr std::array<const char*, 12> kEnglishMonths{
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<const char*, 7> kEnglishWeekdays{
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 7> kEnglishWeekdays{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
 
 TDateConventions MakeCzechConventions() {
   return {TDateOrder::doDayMonthYear,
           '.',
-          {"leden", "únor", "březen", "duben", "květen", "červen", "červenec", "srpen",
-           "září", "říjen", "listopad", "prosinec"},
+          {"leden", "únor", "březen", "duben", "květen", "červen", "červenec", "srpen", "září",
+           "říjen", "listopad", "prosinec"},
           {"neděle", "pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota"}};
 }
 

@@ -15,8 +15,7 @@ using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
 // Day 0 of TMoment: the day before 1 January 1.
-constexpr sys_days kEpoch =
-    sys_days{std::chrono::year{1} / std::chrono::January / 1} - days{1};
+constexpr sys_days kEpoch = sys_days{std::chrono::year{1} / std::chrono::January / 1} - days{1};
 
 constexpr std::array<std::array<int, 12>, 2> kMonthLengths{{
     {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
@@ -39,13 +38,9 @@ sys_days DaysOf(TMoment moment) { return kEpoch + days{DayNumber(moment)}; }
 
 }  // namespace
 
-bool IsLeapYear(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
-int MonthLength(int year, int month) {
-  return kMonthLengths[IsLeapYear(year) ? 1 : 0][month - 1];
-}
+int MonthLength(int year, int month) { return kMonthLengths[IsLeapYear(year) ? 1 : 0][month - 1]; }
 
 bool IsValidDate(int year, int month, int day) {
   return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
@@ -59,8 +54,7 @@ TMoment Now() {
   localtime_r(&clock.tv_sec, &local);
   double secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
                         static_cast<double>(clock.tv_nsec) / 1e9;
-  return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-         secondsOfDay / 86400.0;
+  return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + secondsOfDay / 86400.0;
 }
 
 TMoment MakeDate(int year, int month, int day) {
@@ -98,8 +92,6 @@ std::int32_t DaysLived(TMoment now, TMoment birthday) {
   return static_cast<std::int32_t>(std::trunc(std::fabs(now - birthday)));
 }
 
-bool IsWeekend(TMoment moment) {
-  return (WeekdayOf(moment) - 1) % 6 == 0;
-}
+bool IsWeekend(TMoment moment) { return (WeekdayOf(moment) - 1) % 6 == 0; }
 
 }  // namespace kalmora

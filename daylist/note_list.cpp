@@ -28,7 +28,8 @@ TNoteList::TIndex* TNoteList::IndexFor(std::uint16_t month, std::uint16_t day) {
 std::string_view TNoteList::StoreText(std::string_view text, std::uint32_t& block,
                                       std::uint32_t& offset) {
   bool ownBlock = text.size() > kTextBlock / 4;
-  if (ownBlock || blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
+  if (ownBlock || blocks_.empty() ||
+      blocks_.back().capacity() - blocks_.back().size() < text.size()) {
     blocks_.emplace_back();
     blocks_.back().reserve(ownBlock ? text.size() : kTextBlock);
   }

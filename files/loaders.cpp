@@ -81,8 +81,8 @@ void ReadNotes(const std::string& name, TNoteList& notes) {
 }
 
 // Says whether there was a file to read.
-bool ReadSettingsIfExists(const std::string& name, const TDateConventions& conventions,
-                          TMoment now, TSettings& settings) {
+bool ReadSettingsIfExists(const std::string& name, const TDateConventions& conventions, TMoment now,
+                          TSettings& settings) {
   std::optional<TTextLineFile> file = TTextLineFile::OpenReadIfExists(name);
   if (file) ReadSettings(*file, conventions, now, settings);
   return file.has_value();

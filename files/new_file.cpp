@@ -35,8 +35,7 @@ void LinkIntoPlace(const std::string& from, const std::string& to) {
 // cannot refuse to replace (FUSE, FAT, exFAT through FUSE) the check and the
 // rename are one step. Says whether the file was renamed.
 bool RenameIntoPlace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowSystemError(errno);
   if (Exists(to)) return false;

@@ -18,7 +18,8 @@ std::optional<std::int32_t> ParseNumberToken(std::string_view token) {
   if (i < token.size() && (token[i] == '$' || token[i] == 'x' || token[i] == 'X')) {
     hex = true;
     i += 1;
-  } else if (i + 1 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X')) {
+  } else if (i + 1 < token.size() && token[i] == '0' &&
+             (token[i + 1] == 'x' || token[i + 1] == 'X')) {
     hex = true;
     i += 2;
   }

@@ -212,8 +212,7 @@ std::optional<std::int32_t> TTextLineFile::ReadNumberLineOrEnd() {
   }
   char token[32];
   std::size_t length = 0;
-  while (length < sizeof token && Available(1) &&
-         static_cast<unsigned char>(buffer_[pos_]) > ' ')
+  while (length < sizeof token && Available(1) && static_cast<unsigned char>(buffer_[pos_]) > ' ')
     token[length++] = buffer_[pos_++];
   std::optional<std::int32_t> number = ParseNumberToken(std::string_view(token, length));
   if (!number) throw TFileError(kInvalidNumericInput);

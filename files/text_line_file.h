@@ -68,7 +68,7 @@ class TTextLineFile {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool physicalEnd_ = false;
-  std::string pending_;  // written lines not yet handed to the system
+  std::string pending_;     // written lines not yet handed to the system
   TFolderLock folderLock_;  // held while the settings file is read or created
 };
 

@@ -41,16 +41,17 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   ::unlink(path.c_str());
   FUZZ_CHECK(written == testing::kDefaultSettingsFile);
   const TSettings defaults;
-  FUZZ_CHECK(settings.listDays == defaults.listDays && settings.windowHeight == defaults.windowHeight &&
-             settings.pastDays == defaults.pastDays && settings.watchDays == defaults.watchDays &&
-             settings.notesColumnWidth == defaults.notesColumnWidth &&
-             settings.autoCloseMs == defaults.autoCloseMs && settings.birthday == defaults.birthday);
+  FUZZ_CHECK(
+      settings.listDays == defaults.listDays && settings.windowHeight == defaults.windowHeight &&
+      settings.pastDays == defaults.pastDays && settings.watchDays == defaults.watchDays &&
+      settings.notesColumnWidth == defaults.notesColumnWidth &&
+      settings.autoCloseMs == defaults.autoCloseMs && settings.birthday == defaults.birthday);
 }
 
 [[maybe_unused]] void CheckSettings(const std::string& path, std::string_view bytes) {
   if (bytes.empty() || static_cast<unsigned char>(bytes[0]) == 0xFF) CheckCreatedSettings();
-  std::int32_t TSettings::*fields[] = {&TSettings::listDays,  &TSettings::windowHeight,
-                                       &TSettings::pastDays,  &TSettings::watchDays,
+  std::int32_t TSettings::*fields[] = {&TSettings::listDays,         &TSettings::windowHeight,
+                                       &TSettings::pastDays,         &TSettings::watchDays,
                                        &TSettings::notesColumnWidth, &TSettings::autoCloseMs};
   TSettings got{-1, -1, -1, -1, -1, -1, 0};
   bool numberError = false, dateError = false;
@@ -73,7 +74,8 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
       FUZZ_CHECK(got.*field == -1);  // this one and those after it keep their old values
       return;
     }
-    std::int32_t expected = std::holds_alternative<std::int32_t>(value) ? std::get<std::int32_t>(value) : 0;
+    std::int32_t expected =
+        std::holds_alternative<std::int32_t>(value) ? std::get<std::int32_t>(value) : 0;
     FUZZ_CHECK(got.*field == expected);
   }
   FUZZ_CHECK(!numberError);
@@ -156,7 +158,8 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   TDayListView rows(year, nameDays, notes, MakeDate(2024, 1, 1) + 0.5);
   FUZZ_CHECK(rows.Count() == 366);
   bool watched = false;
-  for (std::int64_t i = bytes.size() % step; i < rows.Count(); i += static_cast<std::int64_t>(step)) {
+  for (std::int64_t i = bytes.size() % step; i < rows.Count();
+       i += static_cast<std::int64_t>(step)) {
     TCalendarDate date = SplitDate(rows.DateOf(i));
     std::string want = reference::NotesOn(expected, date.month, date.day);
     FUZZ_CHECK(rows.Row(i).notesText == want);

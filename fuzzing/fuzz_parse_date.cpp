@@ -37,8 +37,8 @@ void Check(const std::string& text, const TConvention& convention, int thisYear)
   TMoment now = MakeDate(thisYear, 6, 15) + 0.5;
   // The locale's reading, and where it fails the settings file's own
   // day.month.year.
-  std::optional<reference::TDate> expected = reference::ParseDate(
-      text, convention.order, convention.conventions.separator, thisYear);
+  std::optional<reference::TDate> expected =
+      reference::ParseDate(text, convention.order, convention.conventions.separator, thisYear);
   if (!expected)
     expected = reference::ParseDate(text, reference::TOrder::dayMonthYear, '.', thisYear);
   try {
@@ -63,7 +63,9 @@ std::string BuiltDate(const std::uint8_t* data, std::size_t size, char separator
     int digits = 1 + (shape >> 2) % 4;
     unsigned value = next() << 8 | next();
     std::string number = std::to_string(value % 10000);
-    number = std::string(digits > static_cast<int>(number.size()) ? digits - number.size() : 0, '0') + number;
+    number =
+        std::string(digits > static_cast<int>(number.size()) ? digits - number.size() : 0, '0') +
+        number;
     text += number.substr(number.size() - digits);
     if (n + 1 < count || (shape & 0x40)) {
       text.append((shape >> 4) & 1, ' ');

@@ -82,9 +82,8 @@ bool IsStartSwitch(int argc, char** argv) {
 }
 
 TForm1::TForm1(const TDateConventions& conventions, bool startSwitch, QWidget* parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::Form1>()),
       conventions_(conventions),
       startSwitch_(startSwitch) {
@@ -259,7 +258,9 @@ void TForm1::PopupMenuAtCurrentRow() {
   PopupMenuAt(where);
 }
 
-void TForm1::PopupMenuAt(QPoint inList) { PopupMenu1->popup(report->viewport()->mapToGlobal(inList)); }
+void TForm1::PopupMenuAt(QPoint inList) {
+  PopupMenu1->popup(report->viewport()->mapToGlobal(inList));
+}
 
 bool TForm1::event(QEvent* event) {
   bool handled = QMainWindow::event(event);

@@ -4,15 +4,15 @@
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
 
-#include "window/Unit1.h"
 #include "locale/locale_conventions.h"
+#include "window/Unit1.h"
 
 // The shipped icon is compiled into the window library; a static library
 // needs its resources registered by hand.

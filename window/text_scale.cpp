@@ -26,9 +26,8 @@ QString WidestDate(const QFontMetrics& metrics) {
   int widestAdvance = -1;
   for (unsigned month = 1; month <= 12; ++month)
     for (unsigned day = 1; day <= 31; ++day) {
-      QString text = QString::fromStdString(
-          RowDateText(TCalendarDate{2024, static_cast<std::uint16_t>(month),
-                                    static_cast<std::uint16_t>(day)}));
+      QString text = QString::fromStdString(RowDateText(
+          TCalendarDate{2024, static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(day)}));
       int advance = metrics.horizontalAdvance(text);
       if (advance > widestAdvance) widest = text, widestAdvance = advance;
     }
@@ -75,14 +74,15 @@ double DesktopTextScale(const QTableView& report, const QList<int>& designedWidt
   double scale = 1.0;
   scale = std::max(scale, Ratio(cells.height(), kDesignedLineHeight));
   scale = std::max(scale, Ratio(cells.horizontalAdvance(widestDate), kDesignedWidestDate));
-  scale = std::max(scale, Ratio(CellWidthFor(report, widestDate), designedWidths.value(kDateColumn)));
+  scale =
+      std::max(scale, Ratio(CellWidthFor(report, widestDate), designedWidths.value(kDateColumn)));
   for (int column = 0; column < static_cast<int>(std::size(kDesignedCaptionWidths)); ++column) {
     if (kDesignedCaptionWidths[column] == 0) continue;
     QString caption = report.model()->headerData(column, Qt::Horizontal).toString();
     scale = std::max(scale, Ratio(header.fontMetrics().horizontalAdvance(caption),
                                   kDesignedCaptionWidths[column]));
-    scale = std::max(scale, Ratio(SectionWidthFor(header, column, caption),
-                                  designedWidths.value(column)));
+    scale = std::max(scale,
+                     Ratio(SectionWidthFor(header, column, caption), designedWidths.value(column)));
   }
   return scale;
 }

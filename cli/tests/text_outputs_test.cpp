@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "daylist/day_list.h"
@@ -73,8 +72,8 @@ TEST_F(TextOutputs, TodayGivesTheNameDayAndTheNotes) {
     TMoment now;
     std::string out;
   } cases[] = {
-      {kSaturday, "Štěpán\nKoledy\n"},                 // a weekend day with a note
-      {MakeDate(2026, 12, 22) + 0.1, "Šimon\n"},     // no note: one line
+      {kSaturday, "Štěpán\nKoledy\n"},                   // a weekend day with a note
+      {MakeDate(2026, 12, 22) + 0.1, "Šimon\n"},         // no note: one line
       {MakeDate(2027, 3, 1) + 0.9, "Bedřich\nNájem\n"},  // every first of a month
   };
   for (const auto& c : cases) {
@@ -88,10 +87,10 @@ TEST_F(TextOutputs, TodayGivesTheNameDayAndTheNotes) {
 
 TEST_F(TextOutputs, FindIgnoresCaseAndDiacriticsInCalendarOrder) {
   folder_.Write("svatky.ini", NameDays({{{1, 2}, "Karina"},
-                                         {{5, 3}, "Jan, Šárka"},
-                                         {{10, 21}, "Šárka"},
-                                         {{2, 29}, "Horymír"},
-                                         {{2, 30}, "Šárka na 30. února"}}));
+                                        {{5, 3}, "Jan, Šárka"},
+                                        {{10, 21}, "Šárka"},
+                                        {{2, 29}, "Horymír"},
+                                        {{2, 30}, "Šárka na 30. února"}}));
   struct Case {
     const char* text;
     const char* out;
@@ -141,10 +140,10 @@ TEST_F(TextOutputs, ListShowsTheWindowsRowsInColumns) {
   EXPECT_EQ(notesColumn(rows[0], "Štědrý den"), notesColumn(rows[2], "Koledy"));
 
   TResult tsv = Run({"--list", "--tsv", "4"});
-  EXPECT_EQ(Lines(tsv.out), (std::vector<std::string>{"\t2026-12-24\tAdam, Eva\tŠtědrý den",
-                                                      "\t2026-12-25\t1. svátek vánoční\t",
-                                                      ">\t2026-12-26\tŠtěpán\tKoledy",
-                                                      "*\t2026-12-27\tŽaneta\t"}));
+  EXPECT_EQ(Lines(tsv.out),
+            (std::vector<std::string>{"\t2026-12-24\tAdam, Eva\tŠtědrý den",
+                                      "\t2026-12-25\t1. svátek vánoční\t",
+                                      ">\t2026-12-26\tŠtěpán\tKoledy", "*\t2026-12-27\tŽaneta\t"}));
 }
 
 TEST_F(TextOutputs, ListTakesAnyCountAndTheSettingsOfTheFolder) {
@@ -182,7 +181,8 @@ TEST_F(TextOutputs, TheAbsurdListEndsWithTheWindowsErrorAfterItsRows) {
   TLastLine rows;
   std::ostream out(&rows);
   std::ostringstream err;
-  int status = RunTextOutput(*ParseTextRequest({"--list"}), CzechConventions(), kSaturday, out, err);
+  int status =
+      RunTextOutput(*ParseTextRequest({"--list"}), CzechConventions(), kSaturday, out, err);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err.str(), "Invalid argument to date encode.\n");
   EXPECT_EQ(rows.lines, BuildableRowCount({-2, 2147483647}, kSaturday));
@@ -237,18 +237,29 @@ bool HoldsControls(const std::string& text, std::string_view allowed) {
 }
 
 TEST_F(TextOutputs, ControlCharactersOfTheFilesShowAsReplacementCharacters) {
-  const std::string names = std::string("A\x1b[2JB\x01\x7F\tC\xC2\x9B" "D\0E", 15) + "\xC2\xA0" "F";
+  const std::string names = std::string(
+                                "A\x1b[2JB\x01\x7F\tC\xC2\x9B"
+                                "D\0E",
+                                15) +
+                            "\xC2\xA0"
+                            "F";
   folder_.Write("svatky.ini", NameDays({{{12, 26}, names}, {{12, 27}, "Žaneta"}}));
   folder_.Write("poznamky.ini", "12\n26\nx\x1b]0;y\x07z\n-1\n");
   const std::string r = "\uFFFD";
   EXPECT_EQ(Run({"--today"}).out,
-            "A" + r + "[2JB" + r + r + "\tC" + r + "D" + r + "E\xC2\xA0" "F\n" +  // NBSP stays
-                "x" + r + "]0;y" + r + "z\n");
+            "A" + r + "[2JB" + r + r + "\tC" + r + "D" + r +
+                "E\xC2\xA0"
+                "F\n" +  // NBSP stays
+                "x" +
+                r + "]0;y" + r + "z\n");
   struct Case {
     std::vector<std::string> arguments;
     std::string_view lineEnds;
-  } cases[] = {{{"--today"}, "\n"},     {{"--find", "b"}, "\n"},     {{"--list", "3"}, "\n"},
-               {{"--list", "3", "--tsv"}, "\n"}, {{"--ics", "3"}, "\r\n"}};
+  } cases[] = {{{"--today"}, "\n"},
+               {{"--find", "b"}, "\n"},
+               {{"--list", "3"}, "\n"},
+               {{"--list", "3", "--tsv"}, "\n"},
+               {{"--ics", "3"}, "\r\n"}};
   for (const auto& c : cases) {
     TResult result = Run(c.arguments);
     EXPECT_EQ(result.status, 0) << c.arguments[0];
@@ -343,9 +354,17 @@ TEST(SearchForm, FoldsALongLineAsTheWholeWouldBeFolded) {
       if (c.category() != QChar::Mark_NonSpacing) plain += c;
     return plain.toCaseFolded().toStdString();
   };
-  const char* joins[] = {"Ž", "e\u0301\u0323", "\u1E69\u0307", "\u0F73\u0F73", "a\u0344",
-                         "\U0001D400\U0001D401", "\uFB01\uFB03", "\u00DF\u0130", "x",
-                         "\u1B05\u1B44", "a\U0001D16D\U0001D165\u0301"};
+  const char* joins[] = {"Ž",
+                         "e\u0301\u0323",
+                         "\u1E69\u0307",
+                         "\u0F73\u0F73",
+                         "a\u0344",
+                         "\U0001D400\U0001D401",
+                         "\uFB01\uFB03",
+                         "\u00DF\u0130",
+                         "x",
+                         "\u1B05\u1B44",
+                         "a\U0001D16D\U0001D165\u0301"};
   for (const char* unit : joins) {
     std::string line;
     while (line.size() < 5000) line += unit;

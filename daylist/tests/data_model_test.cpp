@@ -41,8 +41,8 @@ TEST(NotesFor, JoinsInFileOrderKeepingEmptyTextRules) {
     const char* first;
     const char* second;
     const char* joined;
-  } cases[] = {{"A", "B", "A | B"}, {"", "B", "B"}, {"A", "", "A | "}, {"", "", ""},
-               {"A", "A", "A | A"}};
+  } cases[] = {
+      {"A", "B", "A | B"}, {"", "B", "B"}, {"A", "", "A | "}, {"", "", ""}, {"A", "A", "A | A"}};
   for (auto c : cases) {
     TNoteList notes = NotesOf({{1, 5, c.first}, {0, 5, c.second}});
     EXPECT_EQ(On(notes, 2026, 5, 1), c.joined) << c.first << "," << c.second;

@@ -36,14 +36,11 @@ TEST(DateOrderFromFormat, TheFirstOrderLetterDecides) {
   struct Case {
     const char* format;
     TDateOrder order;
-  } cases[] = {{"d.M.yyyy", TDateOrder::doDayMonthYear},
-               {"DD/MM/YY", TDateOrder::doDayMonthYear},
-               {"M/d/yy", TDateOrder::doMonthDayYear},
-               {"yyyy-MM-dd", TDateOrder::doYearMonthDay},
-               {"ee/mm/dd", TDateOrder::doYearMonthDay},
-               {"gg yyyy/M/d", TDateOrder::doYearMonthDay},
-               {"", TDateOrder::doMonthDayYear},
-               {"--", TDateOrder::doMonthDayYear}};
+  } cases[] = {
+      {"d.M.yyyy", TDateOrder::doDayMonthYear}, {"DD/MM/YY", TDateOrder::doDayMonthYear},
+      {"M/d/yy", TDateOrder::doMonthDayYear},   {"yyyy-MM-dd", TDateOrder::doYearMonthDay},
+      {"ee/mm/dd", TDateOrder::doYearMonthDay}, {"gg yyyy/M/d", TDateOrder::doYearMonthDay},
+      {"", TDateOrder::doMonthDayYear},         {"--", TDateOrder::doMonthDayYear}};
   for (auto c : cases) EXPECT_EQ(DateOrderFromFormat(c.format), c.order) << c.format;
 }
 
@@ -70,26 +67,26 @@ TEST(ParseDate, ReadsTheCzechConvention) {
   const ParseCase cases[] = {
       {"1.1.2000", 2000, 1, 1},
       {"24.12.1980", 1980, 12, 24},
-      {"1.1.2000.", 2000, 1, 1},          // one trailing separator
+      {"1.1.2000.", 2000, 1, 1},             // one trailing separator
       {"  1 .  1 . 2000 .   ", 2000, 1, 1},  // blanks before numbers and separators
       {"01.01.0476", 476, 1, 1},
       {"29.2.2024", 2024, 2, 29},
-      {"24.12", 2026, 12, 24},           // day and month of the current year
-      {"1.1.76", 1976, 1, 1},            // 50 years before 2026: the past century
-      {"1.1.75", 2075, 1, 1},            // 51 years before: 49 years ahead
+      {"24.12", 2026, 12, 24},  // day and month of the current year
+      {"1.1.76", 1976, 1, 1},   // 50 years before 2026: the past century
+      {"1.1.75", 2075, 1, 1},   // 51 years before: 49 years ahead
       {"1.1.0", 2000, 1, 1},
-      {"1.1.076", 76, 1, 1},             // three digits are taken literally
+      {"1.1.076", 76, 1, 1},  // three digits are taken literally
       {"1.1.0001", 1, 1, 1},
       {"31.12.9999", 9999, 12, 31},
       {"", 0, 0, 0},
       {"   ", 0, 0, 0},
-      {"24.12.", 0, 0, 0},               // a separator after two numbers wants a third
+      {"24.12.", 0, 0, 0},  // a separator after two numbers wants a third
       {"1.1.2000 rano", 0, 0, 0},
       {"1.1.2000x", 0, 0, 0},
       {"1.1.2000..", 0, 0, 0},
-      {"1.1.2000\t", 0, 0, 0},           // only the space counts as a blank
+      {"1.1.2000\t", 0, 0, 0},  // only the space counts as a blank
       {"1/1/2000", 0, 0, 0},
-      {"1.1.12000", 0, 0, 0},            // five digits
+      {"1.1.12000", 0, 0, 0},  // five digits
       {"00001.1.2000", 0, 0, 0},
       {"+1.1.2000", 0, 0, 0},
       {"1..2000", 0, 0, 0},
@@ -106,8 +103,10 @@ TEST(ParseDate, ReadsOtherOrdersAndSeparators) {
   TDateConventions iso = UsConventions();
   iso.order = TDateOrder::doYearMonthDay;
   iso.separator = '-';
-  const ParseCase us[] = {{"12/24/1980", 1980, 12, 24}, {"12/24", 2026, 12, 24},
-                          {"2/29/24", 2024, 2, 29},     {"24/12/1980", 0, 0, 0}};
+  const ParseCase us[] = {{"12/24/1980", 1980, 12, 24},
+                          {"12/24", 2026, 12, 24},
+                          {"2/29/24", 2024, 2, 29},
+                          {"24/12/1980", 0, 0, 0}};
   const ParseCase isoCases[] = {{"1980-12-24", 1980, 12, 24},
                                 {"76-1-2", 1976, 1, 2},
                                 {"12-24", 2026, 12, 24},
@@ -133,13 +132,13 @@ TEST(ParseDate, ReadsDayMonthYearWithFullStopsWhereTheLocaleCannot) {
   } cases[] = {
       {UsConventions(), {"1.1.2000", 2000, 1, 1}},
       {UsConventions(), {"24.12.1980", 1980, 12, 24}},
-      {UsConventions(), {"2.3.2000", 2000, 3, 2}},        // day first, as the label says
+      {UsConventions(), {"2.3.2000", 2000, 3, 2}},  // day first, as the label says
       {UsConventions(), {" 24 . 12 . 1980 .  ", 1980, 12, 24}},
       {UsConventions(), {"24.12", 2026, 12, 24}},
       {UsConventions(), {"1.1.76", 1976, 1, 1}},
       {UsConventions(), {"1.1.75", 2075, 1, 1}},
       {UsConventions(), {"1.1.076", 76, 1, 1}},
-      {UsConventions(), {"2/3/2000", 2000, 2, 3}},        // the locale's own form first
+      {UsConventions(), {"2/3/2000", 2000, 2, 3}},  // the locale's own form first
       {UsConventions(), {"24.12.", 0, 0, 0}},
       {UsConventions(), {"29.2.2023", 0, 0, 0}},
       {UsConventions(), {"1.1.2000 rano", 0, 0, 0}},
@@ -147,7 +146,7 @@ TEST(ParseDate, ReadsDayMonthYearWithFullStopsWhereTheLocaleCannot) {
       {UsConventions(), {"1.1/2000", 0, 0, 0}},
       {iso, {"24.12.1980", 1980, 12, 24}},
       {iso, {"1980-12-24", 1980, 12, 24}},
-      {monthFirstWithFullStops, {"2.3.2000", 2000, 2, 3}},   // valid as month.day: kept
+      {monthFirstWithFullStops, {"2.3.2000", 2000, 2, 3}},  // valid as month.day: kept
       {monthFirstWithFullStops, {"24.12.1980", 1980, 12, 24}},
       {yearFirstWithFullStops, {"1.1.2000", 2000, 1, 1}},
       {yearFirstWithFullStops, {"2000.1.2", 2000, 1, 2}},

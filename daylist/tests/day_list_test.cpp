@@ -30,19 +30,24 @@ TEST(StatusText, SpellsDaysHoursAndMinutes) {
 
 TEST(StatusText, ProductsWrapAroundLike32BitIntegers) {
   // 3000000 x 1440 = 4320000000, which is -2147483648 + ... past the 32-bit range.
-  EXPECT_EQ(StatusText(3000000), "Už jsi prožil 3000000 dní, což je přibližně 72000000 hodin "
-                                 "nebo 25032704 minut");
-  EXPECT_EQ(StatusText(2000000), "Už jsi prožil 2000000 dní, což je přibližně 48000000 hodin "
-                                 "nebo -1414967296 minut");
+  EXPECT_EQ(StatusText(3000000),
+            "Už jsi prožil 3000000 dní, což je přibližně 72000000 hodin "
+            "nebo 25032704 minut");
+  EXPECT_EQ(StatusText(2000000),
+            "Už jsi prožil 2000000 dní, což je přibližně 48000000 hodin "
+            "nebo -1414967296 minut");
 }
 
 TEST(RowOffsets, RunsFromMinusPastDaysForListDaysRows) {
   struct Case {
     std::int32_t listDays, pastDays;
     std::int64_t first, count;
-  } cases[] = {{367, 2, -2, 367},         {0, 2, -2, 0},
-               {-5, 2, -2, 0},            {10, 0, 0, 10},
-               {3, 5, -5, 3},             {3, -4, 4, 3},
+  } cases[] = {{367, 2, -2, 367},
+               {0, 2, -2, 0},
+               {-5, 2, -2, 0},
+               {10, 0, 0, 10},
+               {3, 5, -5, 3},
+               {3, -4, 4, 3},
                {INT_MAX, INT_MIN, 2147483648LL, INT_MAX},
                {INT_MAX, -5, 5, INT_MAX}};
   for (auto c : cases) {
@@ -69,10 +74,11 @@ TEST(CountsForStayOpen, WatchesTheFirstRowsOfTheList) {
     std::int32_t pastDays, watchDays, offset;
     const char* notes;
     bool counts;
-  } cases[] = {{2, 12, -2, "x", true},  {2, 12, 9, "x", true},  {2, 12, 10, "x", false},
-               {2, 12, 0, "", false},   {2, 0, -2, "x", false}, {2, -3, -2, "x", false},
-               {0, 1, 0, "x", true},    {-3, 1, 3, "x", true},  {-3, 1, 4, "x", false},
-               {INT_MIN, INT_MAX, 5, "x", true}};
+  } cases[] = {{2, 12, -2, "x", true},  {2, 12, 9, "x", true},
+               {2, 12, 10, "x", false}, {2, 12, 0, "", false},
+               {2, 0, -2, "x", false},  {2, -3, -2, "x", false},
+               {0, 1, 0, "x", true},    {-3, 1, 3, "x", true},
+               {-3, 1, 4, "x", false},  {INT_MIN, INT_MAX, 5, "x", true}};
   for (auto c : cases) {
     TDayRow row;
     row.offset = c.offset;
@@ -135,8 +141,8 @@ TEST(DayListView, StayOpenFollowsTheWatchedRows) {
   struct Case {
     TSettings settings;
     bool stayOpen;
-  } cases[] = {{With(367, 2, 12), true},  {With(367, 2, 0), false}, {With(367, 1, 12), false},
-               {With(0, 2, 12), false},   {With(5, 10, 1), false},  {With(5, 4, 1), false},
+  } cases[] = {{With(367, 2, 12), true}, {With(367, 2, 0), false}, {With(367, 1, 12), false},
+               {With(0, 2, 12), false},  {With(5, 10, 1), false},  {With(5, 4, 1), false},
                {With(5, 2, 1), true}};
   for (const auto& c : cases) {
     TDayListView list(c.settings, nameDays, firstRowOnly, kNow);
@@ -154,7 +160,8 @@ TEST(DayListView, PastDaysBeyondTheListLeaveNoTodayRow) {
     TSettings settings = With(5, pastDays, 12);
     TDayListView list(settings, kNoNameDays, kNoNotes, kNow);
     ASSERT_EQ(list.Count(), 5);
-    for (std::int64_t i = 0; i < list.Count(); ++i) EXPECT_NE(list.Row(i).marker, dmToday) << pastDays;
+    for (std::int64_t i = 0; i < list.Count(); ++i)
+      EXPECT_NE(list.Row(i).marker, dmToday) << pastDays;
   }
 }
 

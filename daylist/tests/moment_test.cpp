@@ -32,8 +32,8 @@ TCalendarDate WalkMonths(TCalendarDate from, std::int64_t offset) {
 TEST(MakeDate, RoundTripsThroughSplitDate) {
   struct Case {
     int year, month, day;
-  } cases[] = {{1, 1, 1}, {1600, 2, 29}, {1900, 2, 28}, {2000, 2, 29}, {2024, 12, 31},
-               {9999, 12, 31}};
+  } cases[] = {{1, 1, 1},     {1600, 2, 29},  {1900, 2, 28},
+               {2000, 2, 29}, {2024, 12, 31}, {9999, 12, 31}};
   for (auto c : cases) {
     TCalendarDate date = SplitDate(MakeDate(c.year, c.month, c.day));
     EXPECT_EQ(date, (TCalendarDate{static_cast<std::uint16_t>(c.year),
@@ -52,8 +52,8 @@ TEST(MakeDate, PinnedDayNumbersArePositiveAndConsecutive) {
 TEST(MakeDate, RefusesDatesThatDoNotExist) {
   struct Case {
     int year, month, day;
-  } cases[] = {{0, 12, 31}, {10000, 1, 1}, {2023, 2, 29}, {1900, 2, 29}, {2024, 4, 31},
-               {2024, 0, 1}, {2024, 13, 1}, {2024, 1, 0}, {2024, 1, 32}};
+  } cases[] = {{0, 12, 31},  {10000, 1, 1}, {2023, 2, 29}, {1900, 2, 29}, {2024, 4, 31},
+               {2024, 0, 1}, {2024, 13, 1}, {2024, 1, 0},  {2024, 1, 32}};
   for (auto c : cases) {
     try {
       MakeDate(c.year, c.month, c.day);
@@ -70,10 +70,14 @@ TEST(DateAtOffset, CrossesMonthYearAndLeapBorders) {
     std::int64_t offset;
     TCalendarDate expected;
   } cases[] = {
-      {{2024, 3, 1}, -1, {2024, 2, 29}},   {{2023, 3, 1}, -1, {2023, 2, 28}},
-      {{2023, 12, 31}, 1, {2024, 1, 1}},   {{2024, 1, 1}, 366, {2025, 1, 1}},
-      {{2024, 5, 17}, 0, {2024, 5, 17}},   {{2000, 1, 1}, -36524, {1900, 1, 1}},
-      {{1, 1, 2}, -1, {1, 1, 1}},          {{9999, 12, 30}, 1, {9999, 12, 31}},
+      {{2024, 3, 1}, -1, {2024, 2, 29}},
+      {{2023, 3, 1}, -1, {2023, 2, 28}},
+      {{2023, 12, 31}, 1, {2024, 1, 1}},
+      {{2024, 1, 1}, 366, {2025, 1, 1}},
+      {{2024, 5, 17}, 0, {2024, 5, 17}},
+      {{2000, 1, 1}, -36524, {1900, 1, 1}},
+      {{1, 1, 2}, -1, {1, 1, 1}},
+      {{9999, 12, 30}, 1, {9999, 12, 31}},
       {{2026, 12, 22}, 364, {2027, 12, 21}},
   };
   for (const auto& c : cases) {
@@ -153,7 +157,10 @@ TEST(Now, IsTheLocalDateAndTimeOfTheClock) {
                        (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
     EXPECT_NEAR(now, expected, 5.0 / 86400) << zone;  // within five seconds
   }
-  if (previous) ::setenv("TZ", kept.c_str(), 1); else ::unsetenv("TZ");
+  if (previous)
+    ::setenv("TZ", kept.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 }
 

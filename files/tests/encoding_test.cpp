@@ -17,7 +17,10 @@ TEST(ToUtf8, KeepsUtf8AndConvertsEverythingElseFromWindows1250) {
       {"UTF-8", "Čestmír", "Čestmír"},
       {"four-byte UTF-8", "\xF0\x9F\x8E\x82", "\xF0\x9F\x8E\x82"},
       {"NUL byte", std::string("a\0b", 3), std::string("a\0b", 3)},
-      {"Windows-1250", "\xC8" "estm\xEDr", "Čestmír"},
+      {"Windows-1250",
+       "\xC8"
+       "estm\xEDr",
+       "Čestmír"},
       {"undefined bytes", "a\x81\x83\x88\x90\x98",
        "a" + kReplacement + kReplacement + kReplacement + kReplacement + kReplacement},
       {"overlong slash", "\xC0\xAF", "ŔŻ"},
@@ -25,11 +28,17 @@ TEST(ToUtf8, KeepsUtf8AndConvertsEverythingElseFromWindows1250) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", "ô" + kReplacement + "€€"},
       {"cut-off sequence", "\xC3", "Ă"},
       // A three-byte lead with one continuation byte is no UTF-8: "Míša".
-      {"lead without its second continuation", "M\xED\x9A" "a", "Míša"},
+      {"lead without its second continuation",
+       "M\xED\x9A"
+       "a",
+       "Míša"},
       // Non-ASCII in each position of the eight bytes the ASCII scan takes.
       {"eighth of eight", "abcdefg\xE8", "abcdefgč"},
       {"eighth of the second eight", "abcdefghijklmno\xE8", "abcdefghijklmnoč"},
-      {"first of eight", "\xE8" "abcdefg", "čabcdefg"},
+      {"first of eight",
+       "\xE8"
+       "abcdefg",
+       "čabcdefg"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.bytes), c.utf8) << c.name;
 }

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "daylist/errors.h"
-#include "files/file_error.h"
 #include "daylist/tests/us_conventions.h"
 #include "default_settings.h"
+#include "files/file_error.h"
 #include "test_folder.h"
 
 namespace kalmora {
@@ -26,9 +26,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
 
 const std::string& kDefaultFile = testing::kDefaultSettingsFile;
 
-TSettings Scrambled() {
-  return {-1, -1, -1, -1, -1, -1, MakeDate(1, 1, 1)};
-}
+TSettings Scrambled() { return {-1, -1, -1, -1, -1, -1, MakeDate(1, 1, 1)}; }
 
 std::string Values(const TSettings& s) {
   return std::to_string(s.listDays) + " " + std::to_string(s.windowHeight) + " " +
@@ -77,8 +75,9 @@ TEST(LoadSettings, KeepsTheValuesReadBeforeABadOne) {
   TTestFolder folder;
   folder.Write("setup.ini", "a\n100\nb\n200\nc\n3x\nd\n4\n");
   TSettings settings = Scrambled();
-  EXPECT_EQ(ErrorOf<TFileError>(
-                [&] { LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings); }),
+  EXPECT_EQ(ErrorOf<TFileError>([&] {
+              LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings);
+            }),
             "Invalid numeric input");
   EXPECT_EQ(Values(settings), "100 200 -1 -1 -1 -1");
 }
@@ -92,8 +91,9 @@ TEST(LoadSettings, ABadOrMissingBirthdayFailsAfterTheNumbers) {
       {"", "0 0 0 0 0 0", "'' is not a valid date"},
       {"a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n 31.2.2000 \n", "1 2 3 4 5 6",
        "' 31.2.2000 ' is not a valid date"},
-      {"a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n\xE8" "ervenec\n", "1 2 3 4 5 6",
-       "'červenec' is not a valid date"},  // a Windows-1250 text, shown as UTF-8
+      {"a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n\xE8"
+       "ervenec\n",
+       "1 2 3 4 5 6", "'červenec' is not a valid date"},  // a Windows-1250 text, shown as UTF-8
   };
   for (const auto& c : cases) {
     TTestFolder folder;
@@ -131,8 +131,9 @@ TEST(LoadSettings, RefusesAFolderOfThatNameWithoutTouchingIt) {
   TTestFolder folder;
   std::filesystem::create_directory(folder.Path("setup.ini"));
   TSettings settings = Scrambled();
-  EXPECT_EQ(ErrorOf<TFileError>(
-                [&] { LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings); }),
+  EXPECT_EQ(ErrorOf<TFileError>([&] {
+              LoadSettings(folder.Path("setup.ini"), CzechConventions(), kNow, settings);
+            }),
             "File access denied");
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path("setup.ini")));
 }
@@ -244,10 +245,11 @@ TEST(LoadNameDays, ReadsUtf8AndWindows1250Lines) {
   TTestFolder folder;
   TNameDayTable table;
   LoadNameDays(folder.Write("svatky.ini",
-                            "\xEF\xBB\xBFNový rok\r\n"          // UTF-8 with a byte-order mark
-                            "  Karina \r\n"                    // blanks are kept
-                            "\x8At\xECp\xE1n, \x8E" "eli\x9Aka\r\n"  // Windows-1250
-                            "x\x81y\r\n"),                     // a byte Windows-1250 lacks
+                            "\xEF\xBB\xBFNový rok\r\n"  // UTF-8 with a byte-order mark
+                            "  Karina \r\n"             // blanks are kept
+                            "\x8At\xECp\xE1n, \x8E"
+                            "eli\x9Aka\r\n"  // Windows-1250
+                            "x\x81y\r\n"),   // a byte Windows-1250 lacks
                table);
   EXPECT_EQ(table.Slot(1, 1), "Nový rok");
   EXPECT_EQ(table.Slot(1, 2), "  Karina ");
@@ -286,8 +288,14 @@ TEST(LoadNotes, ReadsMonthDayAndTextUpToTheClosingNumber) {
       {"last text without a line end", "1\n1\na\n2\n2\nb", "1/1:a;2/2:b;"},
       {"cut off before the text", "1\n1\na\n2\n2\n", "1/1:a;"},
       {"cut off after the month", "1\n1\na\n2", "1/1:a;"},
-      {"Windows-1250 text", "1\n1\n\xE8" "aj\r\n-1\r\n\x1A", "1/1:čaj;"},
-      {"byte-order mark", "\xEF\xBB\xBF" "5\n6\nx\n-1\n", "5/6:x;"},
+      {"Windows-1250 text",
+       "1\n1\n\xE8"
+       "aj\r\n-1\r\n\x1A",
+       "1/1:čaj;"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "5\n6\nx\n-1\n",
+       "5/6:x;"},
   };
   TTestFolder folder;
   for (const auto& c : cases) {
@@ -301,9 +309,8 @@ TEST(LoadNotes, KeepsTheNotesReadBeforeABadNumber) {
   TTestFolder folder;
   TNoteList notes;
   notes.Append({1, 1, "old"});
-  EXPECT_EQ(ErrorOf<TFileError>([&] {
-              LoadNotes(folder.Write("poznamky.ini", "1\n2\na\n3\nx\nb\n-1\n"), notes);
-            }),
+  EXPECT_EQ(ErrorOf<TFileError>(
+                [&] { LoadNotes(folder.Write("poznamky.ini", "1\n2\na\n3\nx\nb\n-1\n"), notes); }),
             "Invalid numeric input");
   EXPECT_EQ(NotesOf(notes), "1/2:a;");
 }
@@ -352,19 +359,23 @@ TEST(LoadNotes, KeepsANoteForEveryDayOnce) {
     for (int i = 0; i < 200000; ++i) out << "0\n0\npoznámka " << i << "\n";
     out << "-1\n";
   }
-  long fileKilobytes = static_cast<long>(std::filesystem::file_size(folder.Path("poznamky.ini")) / 1024);
-  std::string result = InChild([] { return true; }, [&] {
-    long before = PeakKilobytes();
-    TNoteList notes;
-    LoadNotes(folder.Path("poznamky.ini"), notes);
-    long grown = PeakKilobytes() - before;
-    // Four times the file, and room for a sanitizer's own bookkeeping.
-    if (grown > 4 * fileKilobytes + 48 * 1024)
-      throw std::runtime_error(std::to_string(grown) + " KiB for a file of " +
-                               std::to_string(fileKilobytes) + " KiB");
-    if (NotesFor(SplitDate(MakeDate(2026, 12, 24)), notes, 30) != "poznámka 0 | poznámka 1 | po")
-      throw std::runtime_error("wrong notes");
-  });
+  long fileKilobytes =
+      static_cast<long>(std::filesystem::file_size(folder.Path("poznamky.ini")) / 1024);
+  std::string result =
+      InChild([] { return true; },
+              [&] {
+                long before = PeakKilobytes();
+                TNoteList notes;
+                LoadNotes(folder.Path("poznamky.ini"), notes);
+                long grown = PeakKilobytes() - before;
+                // Four times the file, and room for a sanitizer's own bookkeeping.
+                if (grown > 4 * fileKilobytes + 48 * 1024)
+                  throw std::runtime_error(std::to_string(grown) + " KiB for a file of " +
+                                           std::to_string(fileKilobytes) + " KiB");
+                if (NotesFor(SplitDate(MakeDate(2026, 12, 24)), notes, 30) !=
+                    "poznámka 0 | poznámka 1 | po")
+                  throw std::runtime_error("wrong notes");
+              });
   EXPECT_EQ(result, "ok");
 }
 

@@ -70,7 +70,10 @@ TEST(ReadNumberLine, FollowsTheNumberLineRules) {
       {"byte above 127 alone", "\xA0 42\n", kFails, ""},
       {"Ctrl-Z at the end", "42\x1A", 42, ""},
       {"only Ctrl-Z", "\x1A", 0, ""},
-      {"Ctrl-Z before a number", "\x1A" "7\nnext", 7, "next"},
+      {"Ctrl-Z before a number",
+       "\x1A"
+       "7\nnext",
+       7, "next"},
   };
   TTestFolder folder;
   for (const auto& c : cases) {
@@ -108,7 +111,10 @@ TEST(ReadTextLine, TakesCtrlZAsTheEndOnlyWhenItIsTheLastByte) {
       {"a\x1A", {"a"}},
       {"a\n\x1A", {"a"}},
       {"a\r\n\x1A", {"a"}},
-      {"a\x1A" "b\n", {"a\x1A" "b"}},
+      {"a\x1A"
+       "b\n",
+       {"a\x1A"
+        "b"}},
       {"a\x1A\x1A", {"a\x1A"}},
       {"\x1A\n", {"\x1A"}},
   };
@@ -134,8 +140,9 @@ TEST(ReadTextLine, ReadsLongLinesWhole) {
 
 TEST(OpenRead, SkipsAByteOrderMarkAtTheStartOnly) {
   TTestFolder folder;
-  TTextLineFile file =
-      TTextLineFile::OpenRead(folder.Write("bom", "\xEF\xBB\xBF" "12\n\xEF\xBB\xBFx\n"));
+  TTextLineFile file = TTextLineFile::OpenRead(folder.Write("bom",
+                                                            "\xEF\xBB\xBF"
+                                                            "12\n\xEF\xBB\xBFx\n"));
   EXPECT_EQ(file.ReadNumberLine(), 12);
   EXPECT_EQ(file.ReadTextLine(), "\xEF\xBB\xBFx");
 }
@@ -173,12 +180,18 @@ TEST(FileError, NamesItsCodeAndKeepsOtherSystemErrorsApart) {
     int errnoValue;
     int code;
     const char* message;
-  } cases[] = {{ENOENT, 2, "File not found"},       {ENOTDIR, 3, "Invalid filename"},
-               {ENAMETOOLONG, 3, "Invalid filename"}, {EMFILE, 4, "Too many open files"},
-               {ENFILE, 4, "Too many open files"},    {EACCES, 5, "File access denied"},
-               {EPERM, 5, "File access denied"},      {EROFS, 5, "File access denied"},
-               {EISDIR, 5, "File access denied"},     {ENOSPC, 101, "Disk full"},
-               {EDQUOT, 101, "Disk full"},            {EIO, 1005, "I/O error 1005"},
+  } cases[] = {{ENOENT, 2, "File not found"},
+               {ENOTDIR, 3, "Invalid filename"},
+               {ENAMETOOLONG, 3, "Invalid filename"},
+               {EMFILE, 4, "Too many open files"},
+               {ENFILE, 4, "Too many open files"},
+               {EACCES, 5, "File access denied"},
+               {EPERM, 5, "File access denied"},
+               {EROFS, 5, "File access denied"},
+               {EISDIR, 5, "File access denied"},
+               {ENOSPC, 101, "Disk full"},
+               {EDQUOT, 101, "Disk full"},
+               {EIO, 1005, "I/O error 1005"},
                {EFBIG, 1027, "I/O error 1027"}};
   for (auto c : cases) {
     TFileError error(FileErrorCode(c.errnoValue));
@@ -241,7 +254,8 @@ TEST(FolderLock, ReadersShareItAndNobodyWaitsLongForIt) {
     auto start = std::chrono::steady_clock::now();
     TFolderLock lock(folder.Root(), c.wanted);
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start).count();
+                      std::chrono::steady_clock::now() - start)
+                      .count();
     EXPECT_EQ(lock.Held(), c.had) << c.held << " " << c.wanted;
     if (c.had) {
       EXPECT_LT(waited, TFolderLock::kLockWaitMs / 2);

@@ -28,15 +28,18 @@ class EditorTest : public FormFixture {
     std::string home = desktop_.Root();
     std::filesystem::create_directories(home + "/data/applications");
     std::filesystem::create_directories(home + "/config");
-    desktop_.Write("editor.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + home + "/log.tmp\"\n"
-                                "mv \"" + home + "/log.tmp\" \"" + home + "/log\"\n");
+    desktop_.Write("editor.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + home +
+                                    "/log.tmp\"\n"
+                                    "mv \"" +
+                                    home + "/log.tmp\" \"" + home + "/log\"\n");
     std::filesystem::permissions(desktop_.Path("editor.sh"), std::filesystem::perms::owner_all);
     desktop_.Write("data/applications/kalmora-test-editor.desktop",
                    "[Desktop Entry]\nType=Application\nName=Log\nMimeType=text/plain;\n"
-                   "Exec=" + desktop_.Path("editor.sh") + " %f\n");
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP",
-                             "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-                             "DBUS_SESSION_BUS_ADDRESS"}) {
+                   "Exec=" +
+                       desktop_.Path("editor.sh") + " %f\n");
+    for (const char* name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+          "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DBUS_SESSION_BUS_ADDRESS"}) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       ::unsetenv(name);
@@ -102,7 +105,8 @@ TEST_F(EditorTest, FindsAnEntryWhoseIdStandsForSubfolders) {
   std::filesystem::create_directories(desktop_.Path("data/applications/a/b/c/d/e"));
   desktop_.Write("data/applications/a/b/c/d/e/f.desktop",
                  "[Desktop Entry]\nType=Application\nName=Log\nMimeType=text/plain;\n"
-                 "Exec=" + desktop_.Path("editor.sh") + " %f\n");
+                 "Exec=" +
+                     desktop_.Path("editor.sh") + " %f\n");
   ASSERT_EQ(std::system("xdg-mime default a-b-c-d-e-f.desktop text/plain"), 0);
   auto form = Open();
   form->Edit1->trigger();

@@ -57,7 +57,8 @@ double Luminance(QColor colour) {
 }
 
 double Contrast(QColor a, QColor b) {
-  double lighter = std::max(Luminance(a), Luminance(b)), darker = std::min(Luminance(a), Luminance(b));
+  double lighter = std::max(Luminance(a), Luminance(b)),
+         darker = std::min(Luminance(a), Luminance(b));
   return (lighter + 0.05) / (darker + 0.05);
 }
 
@@ -149,8 +150,8 @@ QImage CaptionInk(const QHeaderView& header, TDayListModel& model, int section, 
   QList<Qt::Alignment> alignments;
   for (int column = 0; column < model.columnCount(); ++column) {
     captions << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    alignments << (Qt::Alignment(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
-                                     .toInt()) &
+    alignments << (Qt::Alignment(
+                       model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
                    Qt::AlignHorizontal_Mask);
   }
   QImage captioned = PaintSection(header, section, width);
@@ -247,7 +248,8 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
         QLabel roomy(panel->text());
         roomy.setFont(panel->font());
         roomy.resize(panel->width(), panel->sizeHint().height() + 20);
-        EXPECT_TRUE(form->StatusBar1->rect().contains(panel->geometry())) << where << ": status panel";
+        EXPECT_TRUE(form->StatusBar1->rect().contains(panel->geometry()))
+            << where << ": status panel";
         // The same extent of ink: a cut takes rows off the top or bottom.
         EXPECT_EQ(Ink(panel->grab().toImage()).size(), Ink(roomy.grab().toImage()).size())
             << where << ": status text cut";

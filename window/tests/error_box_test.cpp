@@ -60,7 +60,8 @@ TEST(RunGuarded, QuotesAtMostTheStartOfALongText) {
   QStringList shown;
   SetErrorBox([&](const QString& text, const QString&) { shown << text; });
   std::string exact(4096, '1');
-  std::string cutInsideACharacter = std::string(4095, 'x') + "\u010D" + std::string(10'000'000, 'y');
+  std::string cutInsideACharacter =
+      std::string(4095, 'x') + "\u010D" + std::string(10'000'000, 'y');
   RunGuarded([&] { throw TDateError(exact); });
   RunGuarded([&] { throw TDateError(cutInsideACharacter); });
   RunGuarded([&] { throw TDateError(std::string(5000, '2')); });
@@ -109,8 +110,9 @@ class TBoxReader : public QObject {
         texts << box->text();
         plain << (box->textFormat() == Qt::PlainText);
         titles << box->windowTitle();
-        roomForTitle << (box->width() >= QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) +
-                                             8 * QFontMetrics(box->font()).height());
+        roomForTitle << (box->width() >=
+                         QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) +
+                             8 * QFontMetrics(box->font()).height());
         QTimer::singleShot(0, box, &QMessageBox::accept);
       }
     return false;
@@ -142,8 +144,9 @@ TEST(ShowError, TheRealBoxNamesTheFileAndHasRoomForItsTitle) {
   });
   RunGuarded([] { throw TFileError(kDiskFull); });
   qApp->removeEventFilter(&reader);
-  EXPECT_EQ(reader.texts, (QStringList{"File not found.\n\nSoubor: /home/eva/.local/share/kalmora/svatky.ini",
-                                       "Disk full."}));
+  EXPECT_EQ(reader.texts,
+            (QStringList{"File not found.\n\nSoubor: /home/eva/.local/share/kalmora/svatky.ini",
+                         "Disk full."}));
   EXPECT_EQ(reader.roomForTitle, (QList<bool>{true, true}));
 }
 

@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <chrono>
-#include <cstdio>
 #include <random>
 #include <regex>
 #include <thread>
@@ -57,8 +57,8 @@ class FileSystems : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     std::string kind = GetParam();
     if (kind != "folder") {
-      auto [status, output] = RunCommand(std::string(KALMORA_MOUNT_FS) + " mount " + kind + " " +
-                                  folder_.Root());
+      auto [status, output] =
+          RunCommand(std::string(KALMORA_MOUNT_FS) + " mount " + kind + " " + folder_.Root());
       if (status == 77) GTEST_SKIP() << "cannot mount " << kind << " here: " << output;
       ASSERT_EQ(status, 0) << output;
       mounted_ = true;
@@ -142,10 +142,10 @@ TEST_P(FileSystems, KilledStartsLeaveNoHalfFileAndNoLastingTemporary) {
   std::filesystem::remove(folder_.Path("setup.ini"));
   ASSERT_EQ(Finish(StartProbe(folder_.Root())), "367 rows\n");
   EXPECT_EQ(folder_.Listing(), "poznamky.ini setup.ini svatky.ini");
-  std::printf("%s: 100 killed starts: %d left no settings file, %d a complete one; %d left a "
-              "temporary file that the next start removed (a start takes %ld ms)\n",
-              GetParam(), absent, complete, leftTemporaries,
-              static_cast<long>(startTime.count() / 1000));
+  std::printf(
+      "%s: 100 killed starts: %d left no settings file, %d a complete one; %d left a "
+      "temporary file that the next start removed (a start takes %ld ms)\n",
+      GetParam(), absent, complete, leftTemporaries, static_cast<long>(startTime.count() / 1000));
 }
 
 // Files too large for the memory there is: a clear Czech error, the window

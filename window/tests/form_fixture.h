@@ -37,7 +37,8 @@ class FormFixture : public ::testing::Test {
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.Root());
     SetErrorBox([this](const QString& text, const QString&) { errors_ << text; });
-    SetEditorLauncher([this](const std::string& path) { launched_ << QString::fromStdString(path); });
+    SetEditorLauncher(
+        [this](const std::string& path) { launched_ << QString::fromStdString(path); });
   }
 
   void TearDown() override {

@@ -1,13 +1,11 @@
-#include "window/Unit1.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QScreen>
 #include <QWindow>
-#include <QImage>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,6 +13,7 @@
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
 #include "files/tests/test_folder.h"
+#include "window/Unit1.h"
 #include "window/error_box.h"
 #include "window/tests/form_fixture.h"
 
@@ -37,7 +36,7 @@ TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
             StatusText(DaysLived(today, MakeDate(2000, 1, 1))));
   EXPECT_EQ(form->OuterSize(), QSize(505, 213));
   EXPECT_EQ(form->size(), QSize(505, 213));  // not shown yet, so not framed
-  EXPECT_EQ(form->TextScale(), 1.0);  // Qt's default font
+  EXPECT_EQ(form->TextScale(), 1.0);         // Qt's default font
   for (int column : {0, 1, 2, 3})
     EXPECT_EQ(form->report->columnWidth(column), (std::array{15, 43, 120, 300})[column]);
 
@@ -122,7 +121,8 @@ TEST_F(FormTest, TheSizesOfALoadCountTheFrame) {
   QMargins frame = form->windowHandle()->frameMargins();
   ASSERT_FALSE(frame.isNull()) << "the offscreen platform frames its windows";
   EXPECT_EQ(form->frameGeometry().size(), QSize(505, 213));
-  EXPECT_EQ(form->size(), QSize(505 - frame.left() - frame.right(), 213 - frame.top() - frame.bottom()));
+  EXPECT_EQ(form->size(),
+            QSize(505 - frame.left() - frame.right(), 213 - frame.top() - frame.bottom()));
 }
 
 // A window larger than the screen cannot be seen, and its buffer would cost

@@ -18,9 +18,9 @@
 #include <cstring>
 
 #include "daylist/date_text.h"
+#include "locale/locale_conventions.h"
 #include "window/Unit1.h"
 #include "window/error_box.h"
-#include "locale/locale_conventions.h"
 #include "window/tests/ink.h"
 
 namespace {
@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     ++errors;
   });
-  kalmora::TDateConventions conventions = userLocale
-                                              ? kalmora::ConventionsFromLocale(QLocale::system())
-                                              : kalmora::CzechConventions();
+  kalmora::TDateConventions conventions =
+      userLocale ? kalmora::ConventionsFromLocale(QLocale::system()) : kalmora::CzechConventions();
   kalmora::TForm1 form(conventions, false);
   std::fflush(stderr);
   std::printf("%d rows\n", form.report->model()->rowCount());
