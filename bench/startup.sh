@@ -26,7 +26,8 @@ kalmora=$build/bench/startup_bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 settings() {  # listDays windowHeight notesColumnWidth birthday
-  printf 'a\n%s\nb\n%s\nc\n2\nd\n12\ne\n%s\nf\n10000\ng\n%s\n' "$1" "$2" "$3" "$4"
+  "$root/tools/settings-file" /dev/stdout listDays="$1" windowHeight="$2" notesColumnWidth="$3" \
+    birthday="$4"
 }
 for list in default absurd huge box box10mb; do
   mkdir -p "$work/$list"
@@ -36,7 +37,7 @@ settings 367 213 300 1.1.2000 > "$work/default/setup.ini"
 settings 2147483647 213 300 1.1.2000 > "$work/absurd/setup.ini"
 settings 367 2147483647 2147483647 1.1.2000 > "$work/huge/setup.ini"
 settings 367 213 300 31.2.2000 > "$work/box/setup.ini"
-settings 367 213 300 "$(head -c 10000000 /dev/zero | tr '\0' 'x')" > "$work/box10mb/setup.ini"
+head -c 10000000 /dev/zero | tr '\0' 'x' | settings 367 213 300 - > "$work/box10mb/setup.ini"
 
 export QT_QPA_PLATFORM="$platform"
 echo "== $platform"

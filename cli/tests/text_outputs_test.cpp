@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "daylist/day_list.h"
+#include "files/tests/settings_file.h"
 #include "files/tests/test_folder.h"
 
 namespace kalmora {
@@ -19,9 +20,11 @@ const std::string kData = KALMORA_DATA_DIR;
 // Saturday 26 December 2026, in the afternoon.
 const TMoment kSaturday = MakeDate(2026, 12, 26) + 0.6;
 
-std::string Settings(long long listDays, int pastDays = 2) {
-  return "a\n" + std::to_string(listDays) + "\nb\n213\nc\n" + std::to_string(pastDays) +
-         "\nd\n12\ne\n300\nf\n10000\ng\n1.1.2000\n";
+std::string Settings(int listDays, int pastDays = 2) {
+  testing::TSettingsFile settings;
+  settings.listDays = listDays;
+  settings.pastDays = pastDays;
+  return settings.Text();
 }
 
 // A name-day file of 372 lines with the given texts in their slots.

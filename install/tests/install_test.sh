@@ -5,6 +5,7 @@
 set -eu
 build=$1
 data=$2
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 version=$3
 stage=$(mktemp -d)
 prefix="$stage/opt/kalmora apps"
@@ -50,7 +51,7 @@ as_user() {
 # A working folder whose settings close the window 300 ms after it opens.
 closing_folder() {
   mkdir -p "$1"
-  printf 'a\n367\nb\n213\nc\n2\nd\n0\ne\n300\nf\n300\ng\n1.1.2000\n' > "$1/setup.ini"
+  "$tools/settings-file" "$1/setup.ini" watchDays=0 autoCloseMs=300
 }
 
 # The menu entry, started as the desktop starts it: the launcher makes the

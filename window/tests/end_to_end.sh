@@ -18,7 +18,7 @@ if [ "${3:-}" = qt6ct ]; then
 fi
 cp "$data/svatky.ini" "$folder/"
 printf -- '-1\n' > "$folder/poznamky.ini"
-printf 'a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n300\ng\n1.1.2000\n' > "$folder/setup.ini"
+"$(dirname "$0")/../../tools/settings-file" "$folder/setup.ini" autoCloseMs=300
 cd "$folder"
 
 if ! timeout 30 xvfb-run -a "$kalmora" -start; then

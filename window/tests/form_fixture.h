@@ -8,26 +8,17 @@
 #include <string>
 
 #include "daylist/date_text.h"
+#include "files/tests/settings_file.h"
 #include "files/tests/test_folder.h"
 #include "window/Unit1.h"
 #include "window/error_box.h"
 
 namespace kalmora {
 
+using testing::TSettingsFile;
+
 inline const std::string kData = KALMORA_DATA_DIR;
 
-struct TSettingsFile {
-  int listDays = 367, windowHeight = 213, pastDays = 2, watchDays = 12, notesColumnWidth = 300,
-      autoCloseMs = 10000;
-  std::string birthday = "1.1.2000";
-
-  std::string Text() const {
-    return "a\n" + std::to_string(listDays) + "\nb\n" + std::to_string(windowHeight) + "\nc\n" +
-           std::to_string(pastDays) + "\nd\n" + std::to_string(watchDays) + "\ne\n" +
-           std::to_string(notesColumnWidth) + "\nf\n" + std::to_string(autoCloseMs) + "\ng\n" +
-           birthday + "\n";
-  }
-};
 
 // Each test runs in a fresh working folder, with the error box and the
 // editor replaced by recorders.
