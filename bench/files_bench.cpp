@@ -35,13 +35,14 @@ std::string NotesFile(const char* name, int month, int day) {
   });
 }
 
-// Each row's notes and name day as a cell shows them.
+// The default list's rows, their notes and name days as a cell shows them.
 void ReadRows(const TNameDayTable& nameDays, const TNoteList& notes) {
-  TMoment today = MakeDate(2026, 12, 22);
+  TSettings defaults;
+  TDayListView rows(defaults, nameDays, notes, MakeDate(2026, 12, 22));
   std::size_t bytes = 0;
-  for (int offset = -2; offset < 365; ++offset) {
-    TCalendarDate date = SplitDate(DateAtOffset(offset, today));
-    bytes += NotesFor(date, notes, 4097).size() + NameDayFor(date, nameDays).size();
+  for (std::int64_t i = 0; i < rows.Count(); ++i) {
+    TDayRow row = rows.Row(i, 4097);
+    bytes += row.notesText.size() + row.nameDayText.size();
   }
   benchmark::DoNotOptimize(bytes);
 }
