@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "locale/locale_conventions.h"
+#include "window/shipped_icon.h"
 #include "window/Unit1.h"
 
 // The shipped icon is compiled into the window library; a static library
@@ -65,10 +66,7 @@ void SetApplicationIdentity() {
   RegisterResources();
   QApplication::setApplicationName("Kalmora");
   QGuiApplication::setDesktopFileName("cz.kalmora.Kalmora");
-  QIcon shipped;
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    shipped.addFile(QStringLiteral(":/icons/%1").arg(size), QSize(size, size));
-  QApplication::setWindowIcon(shipped);
+  QApplication::setWindowIcon(ShippedIcon());
 }
 
 // An icon theme of the desktop's own may draw Kalmora's icon its way. Looking
