@@ -189,6 +189,35 @@ std::string UtcStamp() {
   return stamp;
 }
 
+// A row as an all-day event, when it has a name day or notes: the name day
+// or else the notes as its summary, the notes as its description.
+void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row,
+                const std::string& stamp, std::ostream& out) {
+  bool notes = rows.HasNotes(index);
+  if (row.nameDayText.empty() && !notes) return;
+  TCalendarDate date = SplitDate(row.date);
+  out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(rows, index, row))
+      << IcsLine("DTSTAMP:" + stamp) << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(date))
+      << IcsLine(EventEnd(date));
+  auto putNotes = [&](TIcsLine& line) {
+    rows.ForEachNotesPiece(index, [&](std::string_view piece) { line.PutText(piece); });
+  };
+  TIcsLine summary(out, "SUMMARY:");
+  if (row.nameDayText.empty()) {
+    putNotes(summary);
+  } else {
+    summary.PutText("Svátek: ");
+    summary.PutText(row.nameDayText);
+  }
+  summary.End();
+  if (notes) {
+    TIcsLine description(out, "DESCRIPTION:");
+    putNotes(description);
+    description.End();
+  }
+  out << IcsLine("TRANSP:TRANSPARENT") << IcsLine("END:VEVENT");
+}
+
 void WriteIcs(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
               std::ostream& out) {
   TLoaded loaded;
@@ -205,29 +234,7 @@ void WriteIcs(const TTextRequest& request, const TDateConventions& conventions, 
   } closer{out};
   ForEachRow(loaded, now, request.rows,
              [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
-               bool notes = rows.HasNotes(i);
-               if (row.nameDayText.empty() && !notes) return;
-               TCalendarDate date = SplitDate(row.date);
-               out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(rows, i, row))
-                   << IcsLine("DTSTAMP:" + stamp)
-                   << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(date)) << IcsLine(EventEnd(date));
-               auto putNotes = [&](TIcsLine& line) {
-                 rows.ForEachNotesPiece(i, [&](std::string_view piece) { line.PutText(piece); });
-               };
-               TIcsLine summary(out, "SUMMARY:");
-               if (row.nameDayText.empty()) {
-                 putNotes(summary);
-               } else {
-                 summary.PutText("Svátek: ");
-                 summary.PutText(row.nameDayText);
-               }
-               summary.End();
-               if (notes) {
-                 TIcsLine description(out, "DESCRIPTION:");
-                 putNotes(description);
-                 description.End();
-               }
-               out << IcsLine("TRANSP:TRANSPARENT") << IcsLine("END:VEVENT");
+               WriteEvent(rows, i, row, stamp, out);
              });
 }
 
