@@ -67,6 +67,18 @@ TDayMarker TDayListView::MarkerOf(std::int64_t index) const {
   return MarkerFor(range_.first + index, DateOf(index));
 }
 
+std::string TDayListView::DateTextOf(std::int64_t index) const {
+  return RowDateText(DateOf(index));
+}
+
+std::string_view TDayListView::NameDayOf(std::int64_t index) const {
+  return NameDayFor(DateOf(index), *nameDays_);
+}
+
+std::string TDayListView::NotesOf(std::int64_t index, std::size_t limit) const {
+  return NotesFor(SplitDate(DateOf(index)), *notes_, limit);
+}
+
 TDayRow TDayListView::Row(std::int64_t index, std::size_t notesLimit) const {
   std::int64_t offset = range_.first + index;
   TMoment date = DateOf(index);
@@ -88,9 +100,10 @@ bool TDayListView::HasNotes(std::int64_t index) const {
 
 bool TDayListView::StayOpen() const {
   if (!notes_ || !notes_->AnyTexts()) return false;
-  std::int64_t end = std::min(range_.first + count_, WatchLimit(*settings_));
-  for (std::int64_t offset = range_.first; offset < end; ++offset)
-    if (AnyNotesOn(SplitDate(DateAtOffset(offset, today_)), *notes_)) return true;
+  // The rows before the watch limit, as indexes.
+  std::int64_t watched = std::min(count_, WatchLimit(*settings_) - range_.first);
+  for (std::int64_t index = 0; index < watched; ++index)
+    if (HasNotes(index)) return true;
   return false;
 }
 

@@ -60,8 +60,12 @@ class TDayListView {
 
   // Row `index` (0 to Count() - 1), its notes joined up to `notesLimit` bytes.
   TDayRow Row(std::int64_t index, std::size_t notesLimit = std::string::npos) const;
+  // The parts of a row one at a time, for a front end that shows one cell.
   TMoment DateOf(std::int64_t index) const;
   TDayMarker MarkerOf(std::int64_t index) const;
+  std::string DateTextOf(std::int64_t index) const;
+  std::string_view NameDayOf(std::int64_t index) const;
+  std::string NotesOf(std::int64_t index, std::size_t limit = std::string::npos) const;
 
   // The notes of row `index` as Row() joins them, in pieces (see
   // TNoteList::ForEachPiece), and whether they join to any text.

@@ -81,17 +81,16 @@ QVariant TDayListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+// Only the cell asked for is made.
 QVariant TDayListModel::Text(int row, int column) const {
-  if (column == kMarkerColumn) return {};
-  // One byte of notes more than a cell shows, to cut them between characters.
-  TDayRow shown = rows_.Row(row, column == kNotesColumn ? kLongestShownText + 1 : 0);
   switch (column) {
     case kDateColumn:
-      return CellText(shown.dateText);
+      return CellText(rows_.DateTextOf(row));
     case kNameDayColumn:
-      return CellText(shown.nameDayText);
+      return CellText(rows_.NameDayOf(row));
     case kNotesColumn:
-      return CellText(shown.notesText);
+      // One byte more than a cell shows, to cut them between characters.
+      return CellText(rows_.NotesOf(row, kLongestShownText + 1));
     default:
       return {};
   }

@@ -122,6 +122,10 @@ TEST(DayListView, ShowsTheDefaultList) {
   for (std::int64_t i : {0, 2, 3, 366}) {
     EXPECT_EQ(list.MarkerOf(i), list.Row(i).marker) << i;
     EXPECT_EQ(list.DateOf(i), list.Row(i).date) << i;
+    EXPECT_EQ(list.DateTextOf(i), list.Row(i).dateText) << i;
+    EXPECT_EQ(list.NameDayOf(i), list.Row(i).nameDayText) << i;
+    EXPECT_EQ(list.NotesOf(i), list.Row(i).notesText) << i;
+    EXPECT_EQ(list.NotesOf(i, 3), list.Row(i, 3).notesText) << i;
   }
 }
 
