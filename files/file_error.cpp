@@ -57,13 +57,21 @@ int FileErrorCode(int errnoValue) {
 
 void ThrowSystemError(int errnoValue) { throw TFileError(FileErrorCode(errnoValue)); }
 
+std::string WorkingFolder() {
+  std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+  if (!path) ThrowSystemError(errno);
+  std::string folder = path.get();
+  if (!folder.ends_with('/')) folder += '/';
+  return folder;
+}
+
 std::string FullPath(const std::string& name) {
   if (name.starts_with('/')) return name;
-  std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
-  if (!folder) return name;
-  std::string path = folder.get();
-  if (!path.ends_with('/')) path += '/';
-  return path + name;
+  try {
+    return WorkingFolder() + name;
+  } catch (const TFileError&) {
+    return name;
+  }
 }
 
 std::string FileOfError(const std::exception_ptr& error) {

@@ -36,7 +36,12 @@ class TFileError : public std::runtime_error {
   std::string file_;
 };
 
-// The full path of a file named relative to the working folder.
+// The working folder's path with a closing "/", as the bytes the file
+// system has: a name need not be valid in any encoding. Raises TFileError.
+std::string WorkingFolder();
+
+// The full path of a file named relative to the working folder; the name
+// as it is when the folder cannot be had.
 std::string FullPath(const std::string& name);
 
 // Runs `read` on the file `name`; a file error that leaves it names the file.

@@ -1,6 +1,5 @@
 #include "window/Unit1.h"
 
-#include <unistd.h>
 
 #include <QEvent>
 #include <QHeaderView>
@@ -8,8 +7,6 @@
 #include <QShortcut>
 #include <QWindow>
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "daylist/data_model.h"
@@ -57,16 +54,6 @@ int WidgetSize(std::int64_t size, int largest = QWIDGETSIZE_MAX) {
 
 Qt::Alignment AlignmentNamed(const QString& name) {
   return name == u"right" ? Qt::AlignRight : Qt::AlignLeft;
-}
-
-// The folder's path as the bytes the file system has: a name need not be
-// valid in any encoding.
-std::string WorkingFolder() {
-  std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-  if (!path) ThrowSystemError(errno);
-  std::string folder = path.get();
-  if (folder.back() != '/') folder += '/';
-  return folder;
 }
 
 }  // namespace
