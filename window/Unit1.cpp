@@ -1,6 +1,5 @@
 #include "window/Unit1.h"
 
-
 #include <QEvent>
 #include <QHeaderView>
 #include <QScreen>
