@@ -245,14 +245,7 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
         ASSERT_NE(panel, nullptr);
         panel->setText(QString::fromUtf8("Už jsi prožil 9490 dní, což je přibližně 227760 hodin"));
         QApplication::processEvents();
-        QLabel roomy(panel->text());
-        roomy.setFont(panel->font());
-        roomy.resize(panel->width(), panel->sizeHint().height() + 20);
-        EXPECT_TRUE(form->StatusBar1->rect().contains(panel->geometry()))
-            << where << ": status panel";
-        // The same extent of ink: a cut takes rows off the top or bottom.
-        EXPECT_EQ(Ink(panel->grab().toImage()).size(), Ink(roomy.grab().toImage()).size())
-            << where << ": status text cut";
+        EXPECT_TRUE(testing::ShowsItsTextWhole(*panel)) << where << ": status text cut";
         std::printf("%s, %s %d pt: scale %.3f, date column %d px, status bar %d px\n", styleName,
                     family, points, form->TextScale(), view.columnWidth(1),
                     form->StatusBar1->height());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QRect>
 
 namespace kalmora::testing {
@@ -18,5 +19,16 @@ inline QRect InkRect(const QImage& image) {
 
 // The ink of a painting: the picture within InkRect.
 inline QImage Ink(const QImage& image) { return image.copy(InkRect(image)); }
+
+// Whether a label shows its text whole where it stands: it lies within its
+// parent, and its ink has the extent that a label with room for anything
+// paints (a cut takes rows off the top or bottom).
+inline bool ShowsItsTextWhole(QLabel& label) {
+  QLabel roomy(label.text());
+  roomy.setFont(label.font());
+  roomy.resize(label.width(), label.sizeHint().height() + 20);
+  return label.parentWidget()->rect().contains(label.geometry()) &&
+         InkRect(label.grab().toImage()).size() == InkRect(roomy.grab().toImage()).size();
+}
 
 }  // namespace kalmora::testing

@@ -25,17 +25,11 @@
 
 namespace {
 
-using kalmora::testing::InkRect;
-
 void PrintStatusBar(kalmora::TForm1& form) {
   form.show();
   QApplication::processEvents();
   QLabel* panel = form.StatusBar1->findChild<QLabel*>();
-  QLabel roomy(panel->text());
-  roomy.setFont(panel->font());
-  roomy.resize(panel->width(), panel->sizeHint().height() + 20);
-  bool whole = form.StatusBar1->rect().contains(panel->geometry()) &&
-               InkRect(panel->grab().toImage()).size() == InkRect(roomy.grab().toImage()).size();
+  bool whole = kalmora::testing::ShowsItsTextWhole(*panel);
   QFont font = QApplication::font();
   std::printf("font %s %d pt, status bar %d px, status text %s\n",
               font.family().toUtf8().constData(), font.pointSize(), form.StatusBar1->height(),
