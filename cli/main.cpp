@@ -1,10 +1,9 @@
 // The kalmora command: the list of days as text for terminals, status bars
 // and calendar programs (--today, --find, --list, --ics), --help and
-// --version, all without a window and with Qt's core alone; anything else
+// --version, all without a window and without Qt; anything else
 // starts the window program, which lies beside it or in the libexec folder.
 #include <unistd.h>
 
-#include <QLocale>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +12,7 @@
 #include <vector>
 
 #include "cli/text_outputs.h"
-#include "locale/locale_conventions.h"
+#include "localetable/locale_table.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::ios::sync_with_stdio(false);
-    return kalmora::RunTextOutput(*request, kalmora::ConventionsFromLocale(QLocale::system()),
+    return kalmora::RunTextOutput(*request, kalmora::ConventionsFromEnvironment(),
                                   kalmora::Now(), std::cout, std::cerr);
   }
   // A mistyped option says so instead of opening the window; any other

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/search_form.h"
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
 
@@ -47,9 +48,6 @@ int RunTextOutput(const TTextRequest& request, const TDateConventions& conventio
 // character but the tab (C0, DEL, C1) replaced by U+FFFD. Every format keeps
 // a tab (RFC 5545 allows it) or puts a blank in its place (tab-separated).
 std::string ShownText(std::string_view text);
-
-// A text made comparable for searching: case and diacritics folded away.
-std::string SearchForm(std::string_view text);
 
 // A calendar text value (RFC 5545): backslash, semicolon, comma and line ends
 // escaped.

@@ -13,12 +13,17 @@ char SeparatorOf(const QString& format) {
 
 }  // namespace
 
-TDateConventions ConventionsFromLocale(const QLocale& locale) {
-  if (locale.language() == QLocale::C) return CzechConventions();
+TDateConventions ShortDateConventions(const QLocale& locale) {
   QString format = locale.dateFormat(QLocale::ShortFormat);
   TDateConventions conventions;
   conventions.order = DateOrderFromFormat(format.toStdString());
   conventions.separator = SeparatorOf(format);
+  return conventions;
+}
+
+TDateConventions ConventionsFromLocale(const QLocale& locale) {
+  if (locale.language() == QLocale::C) return CzechConventions();
+  TDateConventions conventions = ShortDateConventions(locale);
   for (int month = 1; month <= 12; ++month)
     conventions.monthNames[month - 1] =
         locale.standaloneMonthName(month, QLocale::LongFormat).toStdString();

@@ -10,4 +10,8 @@ namespace kalmora {
 // configured, stands for Czech, the language of Kalmora's own texts.
 TDateConventions ConventionsFromLocale(const QLocale& locale);
 
+// The order and separator of a locale's short date, of the C locale too;
+// without names.
+TDateConventions ShortDateConventions(const QLocale& locale);
+
 }  // namespace kalmora

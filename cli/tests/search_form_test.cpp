@@ -1,0 +1,68 @@
+// The table's folding against Qt's: every character alone, hard cases, and
+// random texts of the characters where folding is hardest.
+#include "cli/search_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/generator/qt_search_form.h"
+
+namespace kalmora {
+namespace {
+
+std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
+
+TEST(SearchFormTable, EveryCharacterAloneAsQtFoldsIt) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c == 0xD800) c = 0xE000;  // no surrogate is a character of UTF-8
+    std::string text = Utf8(c);
+    std::string expected = qt::SearchForm(text);
+    if (SearchForm(text) != expected) {
+      ADD_FAILURE() << "U+" << std::hex << unsigned(c);
+      if (HasFailure() && ::testing::Test::HasNonfatalFailure()) break;
+    }
+  }
+}
+
+// ß and İ grow, ligatures and compatibility forms decompose, marks come out
+// of order or stay (spacing marks, marks beyond the first plane), Hangul
+// decomposes by rule, a byte order mark counts only where it starts the
+// text, and bytes that are no UTF-8 are each U+FFFD.
+TEST(SearchFormTable, HardCasesAsQtFoldsThem) {
+  const char* texts[] = {
+      "Šárka", "STRAßE", "İstanbul", "ﬁﬃ ﬀ", "ǅ ǈ", "e\u0301\u0323", "e\u0323\u0301",
+      "\u1E69\u0307", "\u0F73\u0F73", "a\u0344", "\U0001D400\U0001D401", "½ ㎏ ℡",
+      "\u1B05\u1B44", "a\U0001D16D\U0001D165\u0301", "\U0001D15E\U0001D16D",
+      "a\U0001D167\u0301\U0001D165", "\U0001D165\u0F39\U0001D16D", "한국어 각", "\u1100\u1161",
+      "\xEF\xBB\xBF" "Abc", "\xEF\xBB\xBF\xEF\xBB\xBF" "A", "a\xEF\xBB\xBF" "b", "\xFF",
+      "a\xE2\x82", "\xE2\x82z", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\xE0\x80\xAF",
+      "\xF0\x9F\x98", "\x80\x80", "\xC3", "\xF8\x88\x80\x80\x80", "\xEF\xBF\xBF\xEF\xBF\xBE",
+      "Ω Å K ﬅ", "ΣΑΣ ς", "ǰ ẖ", "\u0345\u0399", "Ⅻ ⓐ", "",
+  };
+  for (const char* text : texts) EXPECT_EQ(SearchForm(text), qt::SearchForm(text)) << text;
+}
+
+TEST(SearchFormTable, RandomTextsAsQtFoldsThem) {
+  // Starters, marks of many classes, marks that stay, and what decomposes
+  // to marks, with stray bytes between.
+  std::vector<std::string> pieces = {
+      "a", "Z", " ", "é", "Ž", "ß", "İ", "ﬃ", "\u0301", "\u0323", "\u0307", "\u0345", "\u05B0",
+      "\u0F71", "\u0F73", "\u0F39", "\u0344", "\u1B44", "\u0DCA", "\u0BCD", "\U0001D165",
+      "\U0001D16D", "\U0001D167", "\U0001D15E", "\u302A", "\u1DCE", "가", "\u11A8", "\u3099",
+      "\u05BF", "\u0E38", "\u094D", "\xFF", "\xCC", "\xEF\xBB\xBF", "\u20D2", "\u0F80"};
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 24);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int i = length(random); i > 0; --i) text += pieces[piece(random)];
+    ASSERT_EQ(SearchForm(text), qt::SearchForm(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kalmora
