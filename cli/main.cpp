@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/note_command.h"
 #include "cli/text_outputs.h"
 #include "localetable/locale_table.h"
 
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "Použití: kalmora [-start]\n"
     "        kalmora --today | --find TEXT | --list [N] [--tsv] | --ics [N]\n"
+    "        kalmora --add D.M. TEXT\n"
     "\n"
     "Kalmora ukazuje seznam dnů - několik minulých, dnešek a zhruba rok dopředu -\n"
     "se jmeninami každého dne a s vašimi poznámkami.\n"
@@ -34,6 +36,8 @@ constexpr const char* kUsage =
     "  --list [N] --tsv  totéž, pole oddělená tabulátory, datum jako RRRR-MM-DD\n"
     "  --ics [N]       tytéž dny jako kalendář iCalendar (RFC 5545) pro import\n"
     "                  nebo odběr v kalendáři\n"
+    "  --add D.M. TEXT  přidá poznámku na den D. měsíce M. (0 = každý den nebo\n"
+    "                  každý měsíc): --add 24.12. \"Štědrý den\", --add 1.0. \"Nájem\"\n"
     "  -h, --help      vypíše tuto nápovědu\n"
     "  --version       vypíše verzi\n"
     "\n"
@@ -42,10 +46,12 @@ constexpr const char* kUsage =
     "  setup.ini     nastavení; když chybí, okno ho vytvoří s výchozími hodnotami\n"
     "                (textové výstupy nic nezapisují)\n"
     "  svatky.ini    jmeniny: 31 řádků pro každý měsíc\n"
-    "  poznamky.ini  poznámky: měsíc, den a text (0 = každý), na konci záporné číslo\n"
+    "  poznamky.ini  poznámky: měsíc, den a text (0 = každý), na konci záporné číslo;\n"
+    "                Kalmora ho zapisuje jen při přidání poznámky\n"
     "\n"
     "Kliknutím pravým tlačítkem do seznamu: Edit otevře poznámky v editoru,\n"
-    "Reload načte všechny soubory znovu.\n";
+    "Reload načte všechny soubory znovu, Nová poznámka… (klávesa Insert) přidá\n"
+    "poznámku.\n";
 
 // The window program: beside this one in a build, in the libexec folder
 // when installed.
@@ -82,6 +88,15 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     return kalmora::RunTextOutput(*request, kalmora::ConventionsFromEnvironment(),
                                   kalmora::Now(), std::cout, std::cerr);
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--add") == 0) {
+    std::optional<kalmora::TNewNote> note =
+        kalmora::ParseAddRequest(std::vector<std::string>(argv + 2, argv + argc));
+    if (!note) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    return kalmora::RunAddNote(*note, std::cerr);
   }
   // A mistyped option says so instead of opening the window; any other
   // argument goes to the window, where only a first "-start" counts.

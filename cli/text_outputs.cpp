@@ -294,12 +294,15 @@ int RunTextOutput(const TTextRequest& request, const TDateConventions& conventio
     return 0;
   } catch (...) {
     out.flush();
-    std::exception_ptr error = std::current_exception();
-    err << ShownText(ErrorText(error)) << '\n';
-    if (std::string file = FileOfError(error); !file.empty())
-      err << "Soubor: " << ShownText(file) << '\n';
+    WriteError(std::current_exception(), err);
     return 1;
   }
+}
+
+void WriteError(const std::exception_ptr& error, std::ostream& err) {
+  err << ShownText(ErrorText(error)) << '\n';
+  if (std::string file = FileOfError(error); !file.empty())
+    err << "Soubor: " << ShownText(file) << '\n';
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,6 +42,10 @@ void WriteTextOutput(const TTextRequest& request, const TDateConventions& conven
 // `err`. Gives the exit status: 0, or 1 after an error.
 int RunTextOutput(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
                   std::ostream& out, std::ostream& err);
+
+// An error as the error box shows it: its text, then "Soubor: " and the file
+// it happened to, each on a line.
+void WriteError(const std::exception_ptr& error, std::ostream& err);
 
 // The parts, for tests.
 

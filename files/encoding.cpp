@@ -74,6 +74,22 @@ class TCp1250Converter {
 
 }  // namespace
 
+std::optional<std::string> ToCp1250(std::string_view utf8) {
+  iconv_t cd = iconv_open("CP1250", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string text(utf8);
+  std::string out(text.size(), '\0');  // never more bytes than in UTF-8
+  char* in = text.data();
+  std::size_t inLeft = text.size();
+  char* next = out.data();
+  std::size_t outLeft = out.size();
+  std::size_t result = iconv(cd, &in, &inLeft, &next, &outLeft);
+  iconv_close(cd);
+  if (result == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     // Plain ASCII, eight bytes at a time.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ bool IsValidUtf8(std::string_view bytes);
 // it is, anything else is taken as Windows-1250, the code page of Czech
 // Windows desktops, with U+FFFD for the bytes that code page leaves undefined.
 std::string ToUtf8(std::string bytes);
+
+// A UTF-8 text in Windows-1250; nothing when the code page has no byte for
+// one of its characters.
+std::optional<std::string> ToCp1250(std::string_view utf8);
 
 }  // namespace kalmora

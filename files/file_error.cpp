@@ -10,6 +10,9 @@ namespace kalmora {
 
 TFileError::TFileError(int code) : std::runtime_error(FileErrorMessage(code)), code_(code) {}
 
+TFileError::TFileError(int code, const std::string& message)
+    : std::runtime_error(message), code_(code) {}
+
 std::string FileErrorMessage(int code) {
   switch (code) {
     case kFileNotFound:

@@ -27,6 +27,8 @@ constexpr int kSystemErrorBase = 1000;
 class TFileError : public std::runtime_error {
  public:
   explicit TFileError(int code);
+  // An error with a message of its own, such as the Czech ones of adding a note.
+  TFileError(int code, const std::string& message);
   int Code() const { return code_; }
   const std::string& File() const { return file_; }
   void SetFile(std::string path) { file_ = std::move(path); }

@@ -45,9 +45,6 @@ bool RenameIntoPlace(const std::string& from, const std::string& to) {
 
 std::string TempPrefix(const std::string& name) { return name + "."; }
 
-std::string TempName(const std::string& name, pid_t pid, int attempt) {
-  return TempPrefix(name) + std::to_string(pid) + "-" + std::to_string(attempt) + ".tmp";
-}
 
 // The process that made a temporary file "NAME.<pid>-<n>.tmp", if `entry`
 // is one.
@@ -67,8 +64,12 @@ std::optional<pid_t> TempOwner(std::string_view entry, std::string_view prefix) 
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
-// Removes the temporary files of earlier starts that died before they could
-// name them (killed, or the machine went down).
+}  // namespace
+
+std::string TempName(const std::string& name, int attempt) {
+  return TempPrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
 void TidyLeftTemporaries(const std::string& name) {
   std::string folder = FolderOf(name);
   std::size_t slash = name.rfind('/');
@@ -82,8 +83,6 @@ void TidyLeftTemporaries(const std::string& name) {
   }
   ::closedir(listing);
 }
-
-}  // namespace
 
 // Makes the new name itself durable.
 void SyncFolder(const std::string& folder) {
@@ -108,7 +107,7 @@ TNewFile OpenNewFile(const std::string& name) {
   TFolderLock lock(FolderOf(name), TFolderLock::lkExclusive);
   TidyLeftTemporaries(name);
   for (int attempt = 0;; ++attempt) {
-    std::string tempName = TempName(name, ::getpid(), attempt);
+    std::string tempName = TempName(name, attempt);
     fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return {fd, tempName, std::move(lock)};
     if (errno != EEXIST || attempt == 100) ThrowSystemError(errno);

@@ -25,6 +25,13 @@ TNewFile OpenNewFile(const std::string& name);
 // name is left in `tempName` for its owner to remove.
 void NameNewFile(TNewFile& file, const std::string& name);
 
+// A named temporary file beside `name` for this process: "NAME.<pid>-<n>.tmp".
+std::string TempName(const std::string& name, int attempt);
+
+// Removes the temporaries beside `name` of processes that died before they
+// could give them the name (killed, or the machine went down).
+void TidyLeftTemporaries(const std::string& name);
+
 // Makes a new name in the folder itself durable.
 void SyncFolder(const std::string& folder);
 

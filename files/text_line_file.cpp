@@ -123,6 +123,7 @@ TTextLineFile& TTextLineFile::operator=(TTextLineFile&& other) noexcept {
     pos_ = other.pos_;
     end_ = other.end_;
     physicalEnd_ = other.physicalEnd_;
+    readSoFar_ = other.readSoFar_;
     pending_ = std::move(other.pending_);
     folderLock_ = std::move(other.folderLock_);
   }
@@ -155,6 +156,7 @@ bool TTextLineFile::Available(std::size_t count) {
     }
     if (got == 0) physicalEnd_ = true;
     end_ += static_cast<std::size_t>(got);
+    readSoFar_ += static_cast<std::uint64_t>(got);
   }
   return true;
 }

@@ -47,6 +47,9 @@ class TTextLineFile {
   void WriteTextLine(const std::string& text);
   void WriteNumberLine(std::int32_t number);
 
+  // How many bytes of the file reading has passed (the byte-order mark too).
+  std::uint64_t Offset() const { return readSoFar_ - (end_ - pos_); }
+
   // Closes the file; a written file is on disk under its name afterwards.
   void Close();
 
@@ -68,6 +71,7 @@ class TTextLineFile {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool physicalEnd_ = false;
+  std::uint64_t readSoFar_ = 0;
   std::string pending_;     // written lines not yet handed to the system
   TFolderLock folderLock_;  // held while the settings file is read or created
 };

@@ -1,0 +1,25 @@
+#include "cli/note_command.h"
+
+#include "cli/text_outputs.h"
+#include "files/working_folder.h"
+
+namespace kalmora {
+
+std::optional<TNewNote> ParseAddRequest(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2 || !IsValidNoteText(arguments[1])) return std::nullopt;
+  std::optional<TNewNote> note = NoteDateFromText(arguments[0]);
+  if (note) note->text = arguments[1];
+  return note;
+}
+
+int RunAddNote(const TNewNote& note, std::ostream& err) {
+  try {
+    AddNote(kNotesFile, note);
+    return 0;
+  } catch (...) {
+    WriteError(std::current_exception(), err);
+    return 1;
+  }
+}
+
+}  // namespace kalmora

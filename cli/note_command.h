@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "files/note_adding.h"
+
+namespace kalmora {
+
+// kalmora --add D.M. TEXT: adds a note to the notes file of the working
+// folder, for scripts and for the keyboard.
+
+// The note of the arguments after "--add": a date "D.M." (0 for every day
+// or month) and one line of text; nothing for arguments that do not make
+// one.
+std::optional<TNewNote> ParseAddRequest(const std::vector<std::string>& arguments);
+
+// Adds the note: nothing printed and status 0, or the error on `err` as the
+// error box shows it and status 1.
+int RunAddNote(const TNewNote& note, std::ostream& err);
+
+}  // namespace kalmora
