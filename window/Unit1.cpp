@@ -12,11 +12,13 @@
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
 #include "files/file_error.h"
+#include "files/note_adding.h"
 #include "files/working_folder.h"
 #include "ui_Unit1.h"
 #include "window/columns.h"
 #include "window/desktop_editor.h"
 #include "window/error_box.h"
+#include "window/note_dialog.h"
 #include "window/report_delegate.h"
 #include "window/text_scale.h"
 
@@ -143,6 +145,11 @@ void TForm1::SetUpMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->addAction(Edit1);
   PopupMenu1->addAction(Reload1);
+  NewNote1 = new QAction("Nová poznámka…", this);
+  NewNote1->setShortcut(QKeySequence(Qt::Key_Insert));
+  NewNote1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  report->addAction(NewNote1);
+  PopupMenu1->addAction(NewNote1);
   connect(report, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& where) { PopupMenuAt(where); });
   // Shift+F10 is the desktop's other menu key.
@@ -151,6 +158,8 @@ void TForm1::SetUpMenu() {
   connect(menuKey, &QShortcut::activated, this, [this] { PopupMenuAtCurrentRow(); });
   connect(Edit1, &QAction::triggered, this, [this] { RunGuarded([this] { Edit1Click(); }); });
   connect(Reload1, &QAction::triggered, this, [this] { RunGuarded([this] { Reload1Click(); }); });
+  connect(NewNote1, &QAction::triggered, this,
+          [this] { RunGuarded([this] { NewNote1Click(); }); });
 }
 
 // The clock is read once: a load just before midnight shows one day in the
@@ -190,6 +199,15 @@ void TForm1::Edit1Click() {
 }
 
 void TForm1::Reload1Click() { FormCreate(); }
+
+// The date of the current row, or today's where no row is current.
+void TForm1::NewNote1Click() {
+  std::optional<TMoment> rowDate = model_->DateOfRow(report->currentIndex().row());
+  TNoteDialog dialog(SplitDate(rowDate.value_or(CurrentClock()())), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  AddNote(kNotesFile, dialog.Note());
+  Reload1Click();
+}
 
 std::int64_t TForm1::Scaled(std::int64_t pixels) const { return ScaledPixels(pixels, scale_); }
 

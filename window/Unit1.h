@@ -50,6 +50,9 @@ class TForm1 : public QMainWindow {
   void Timer1Timer();
   void Edit1Click();
   void Reload1Click();
+  // "Nová poznámka…": the dialog on the current row's date; OK adds the
+  // note to the notes file and reloads.
+  void NewNote1Click();
 
   // The size the load asked for, frame included, as the screen can hold it.
   QSize OuterSize() const;
@@ -64,6 +67,7 @@ class TForm1 : public QMainWindow {
   QMenu* PopupMenu1;
   QAction* Edit1;
   QAction* Reload1;
+  QAction* NewNote1;
   QList<QPixmap> ImageList1;  // index 0 the today arrow, 1 the weekend asterisk
 
  protected:

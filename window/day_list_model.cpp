@@ -49,6 +49,11 @@ void TDayListModel::ShowRows(const TDayListView& rows) {
   endResetModel();
 }
 
+std::optional<TMoment> TDayListModel::DateOfRow(int row) const {
+  if (row < 0 || row >= count_) return std::nullopt;
+  return rows_.DateOf(row);
+}
+
 int TDayListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count_;
 }

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 #include "daylist/day_list.h"
 
@@ -24,6 +25,9 @@ class TDayListModel : public QAbstractTableModel {
   void Clear();
   // Shows the rows of `rows`, at most as many as a list can hold.
   void ShowRows(const TDayListView& rows);
+
+  // The date of a row the list shows; nothing for any other row.
+  std::optional<TMoment> DateOfRow(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -1,11 +1,13 @@
 // The window tests run on Qt's offscreen platform, so that they need no
-// display and `ctest` alone runs them.
+// display and `ctest` alone runs them; KALMORA_TEST_PLATFORM names another
+// (xcb under Xvfb).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QByteArray platform = qgetenv("KALMORA_TEST_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalmora");
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,110 @@
+// "Nová poznámka…" by keyboard alone: Insert on the list, the text typed,
+// Tab to how often, Enter; the note is in the file and the list shows it.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "window/columns.h"
+#include "window/note_dialog.h"
+#include "window/tests/form_fixture.h"
+
+namespace kalmora {
+namespace {
+
+class NewNoteTest : public FormFixture {
+ protected:
+  // Keys for the dialog that Insert opens, sent once it is up.
+  void OnDialog(std::function<void(TNoteDialog&)> keys) {
+    QTimer::singleShot(0, [keys] {
+      auto* dialog = qobject_cast<TNoteDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      keys(*dialog);
+    });
+  }
+  // Shown and active, the list focused, as a user finds it.
+  static void Activate(TForm1& form) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.report->setFocus();
+  }
+  // Typed key by key, Czech letters too, as a keyboard layout sends them.
+  static void Type(TNoteDialog& dialog, const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(dialog.focusWidget(), &press);
+      QApplication::sendEvent(dialog.focusWidget(), &release);
+    }
+  }
+  static void Key(TNoteDialog& dialog, Qt::Key key) { QTest::keyClick(dialog.focusWidget(), key); }
+};
+
+TEST_F(NewNoteTest, KeyboardAloneAddsTheNoteAndTheListShowsIt) {
+  ShipFiles("12\n24\nŠtědrý den\n");
+  std::unique_ptr<TForm1> form = Open();
+  Activate(*form);
+  const int row = 4;
+  form->report->setCurrentIndex(form->report->model()->index(row, kDateColumn));
+  QString date = Cell(*form, row, kDateColumn);  // "d.m."
+  QStringList dayMonth = date.split('.');
+  bool accessible = false;
+  OnDialog([&](TNoteDialog& dialog) {
+    accessible = !dialog.DateEdit->accessibleName().isEmpty() &&
+                 !dialog.HowOftenBox->accessibleName().isEmpty() &&
+                 !dialog.TextEdit->accessibleName().isEmpty();
+    Type(dialog, "Zalít kytky");
+    Key(dialog, Qt::Key_Tab);  // how often
+    Key(dialog, Qt::Key_Down);
+    Key(dialog, Qt::Key_Down);  // every day of this month
+    Key(dialog, Qt::Key_Return);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+
+  EXPECT_TRUE(accessible);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join(" ").toStdString();
+  EXPECT_EQ(folder_.Read("poznamky.ini"), "12\n24\nŠtědrý den\n" + dayMonth[1].toStdString() +
+                                              "\n0\nZalít kytky\n-1\n");
+  EXPECT_TRUE(Cell(*form, row, kNotesColumn).contains("Zalít kytky"));
+}
+
+TEST_F(NewNoteTest, EscapeAddsNothingAndAnEmptyTextCannotBeConfirmed) {
+  ShipFiles();
+  std::unique_ptr<TForm1> form = Open();
+  Activate(*form);
+  bool okEnabled = true;
+  OnDialog([&](TNoteDialog& dialog) {
+    Type(dialog, "   ");
+    okEnabled = dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled();
+    Key(dialog, Qt::Key_Return);  // nothing: OK is off
+    Key(dialog, Qt::Key_Escape);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+  EXPECT_FALSE(okEnabled);
+  EXPECT_EQ(folder_.Read("poznamky.ini"), "-1\n");
+}
+
+// The error of the add is shown in the box, Czech and with the file.
+TEST_F(NewNoteTest, AFailedAddShowsItsErrorAndChangesNothing) {
+  ShipFiles();
+  std::unique_ptr<TForm1> form = Open();
+  std::filesystem::remove(folder_.Path("poznamky.ini"));
+  std::filesystem::create_directory(folder_.Path("poznamky.ini"));
+  Activate(*form);
+  OnDialog([&](TNoteDialog& dialog) {
+    Type(dialog, "Něco");
+    Key(dialog, Qt::Key_Return);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_EQ(errors_[0], "Poznámku nelze přidat: soubor poznámek je složka.");
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.Path("poznamky.ini")));
+}
+
+}  // namespace
+}  // namespace kalmora
