@@ -154,6 +154,11 @@ mkdir -p "$home/.local/share"
 mkdir -m 750 "$home/.local/share/kalmora"
 as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "--today in a folder of mode 750"
 [ "$(stat -c %a "$home/.local/share/kalmora")" = 750 ] || fail "the folder's own mode changed"
+# --add through the launcher lands in the user's own notes file.
+as_user "$home" "$prefix/bin/kalmora-launch" --add 24.12. "Dárky" || fail "--add through the launcher"
+grep -qx "Dárky" "$home/.local/share/kalmora/poznamky.ini" ||
+  fail "--add through the launcher did not reach the notes"
+as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "--today after --add"
 
 # Links planted under every name an earlier launcher would have written
 # through (svatky.ini.<pid>.new for the pids that come next) are never
