@@ -234,9 +234,10 @@ TEST_F(FormTest, EditOpensTheNotesFileOfTheWorkingFolder) {
   QString expectedFolder = QString::fromStdString(odd) + "/";
   EXPECT_EQ(form->windowTitle(), expectedFolder);
   EXPECT_EQ(launched_, QStringList{expectedFolder + "poznamky.ini"});
-  EXPECT_EQ(form->PopupMenu1->actions().size(), 2);
+  EXPECT_EQ(form->PopupMenu1->actions().size(), 3);
   EXPECT_EQ(form->PopupMenu1->actions()[0]->text(), "Edit");
   EXPECT_EQ(form->PopupMenu1->actions()[1]->text(), "Reload");
+  EXPECT_EQ(form->PopupMenu1->actions()[2]->text(), "Nová poznámka…");
 }
 
 TEST_F(FormTest, EditAtTheRootAddsNoSecondSlash) {
