@@ -30,21 +30,7 @@ void LinkIntoPlace(const std::string& from, const std::string& to) {
     ThrowSystemError(errno);
 }
 
-// Renames the written temporary file to its name unless a file of that name
-// exists; the caller holds the folder's lock, so that where the file system
-// cannot refuse to replace (FUSE, FAT, exFAT through FUSE) the check and the
-// rename are one step. Says whether the file was renamed.
-bool RenameIntoPlace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowSystemError(errno);
-  if (Exists(to)) return false;
-  if (::rename(from.c_str(), to.c_str()) != 0) ThrowSystemError(errno);
-  return true;
-}
-
 std::string TempPrefix(const std::string& name) { return name + "."; }
-
 
 // The process that made a temporary file "NAME.<pid>-<n>.tmp", if `entry`
 // is one.
@@ -65,6 +51,40 @@ std::optional<pid_t> TempOwner(std::string_view entry, std::string_view prefix) 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
+
+// Under the folder's lock, where the file system cannot refuse to replace
+// (FUSE, FAT, exFAT through FUSE), the check and the rename are one step.
+bool RenameIntoPlace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowSystemError(errno);
+  if (Exists(to)) return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowSystemError(errno);
+  return true;
+}
+
+int OpenNamedTemporary(const std::string& name, std::string& tempName, mode_t mode) {
+  for (int attempt = 0;; ++attempt) {
+    tempName = TempName(name, attempt);
+    int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt == 100) {
+      tempName.clear();
+      ThrowSystemError(errno);
+    }
+  }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemError(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
 
 std::string TempName(const std::string& name, int attempt) {
   return TempPrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
@@ -106,12 +126,9 @@ TNewFile OpenNewFile(const std::string& name) {
   // file has its name.
   TFolderLock lock(FolderOf(name), TFolderLock::lkExclusive);
   TidyLeftTemporaries(name);
-  for (int attempt = 0;; ++attempt) {
-    std::string tempName = TempName(name, attempt);
-    fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return {fd, tempName, std::move(lock)};
-    if (errno != EEXIST || attempt == 100) ThrowSystemError(errno);
-  }
+  std::string tempName;
+  fd = OpenNamedTemporary(name, tempName);
+  return {fd, tempName, std::move(lock)};
 }
 
 void NameNewFile(TNewFile& file, const std::string& name) {

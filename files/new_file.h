@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <string_view>
 
 #include "files/folder_lock.h"
 
@@ -31,6 +34,19 @@ std::string TempName(const std::string& name, int attempt);
 // Removes the temporaries beside `name` of processes that died before they
 // could give them the name (killed, or the machine went down).
 void TidyLeftTemporaries(const std::string& name);
+
+// Creates the next free temporary beside `name`, exclusively and never
+// through a link, for writing, with `mode` as the umask leaves it: its
+// descriptor, and its name in `tempName`.
+int OpenNamedTemporary(const std::string& name, std::string& tempName, mode_t mode = 0666);
+
+// Renames a written temporary file to `to` unless a file of that name
+// exists, checking first where the file system cannot refuse to replace
+// (FUSE); the caller holds the folder's lock. Says whether it was renamed.
+bool RenameIntoPlace(const std::string& from, const std::string& to);
+
+// Writes all the bytes, or raises TFileError.
+void WriteAll(int fd, std::string_view bytes);
 
 // Makes a new name in the folder itself durable.
 void SyncFolder(const std::string& folder);

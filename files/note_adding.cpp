@@ -44,17 +44,8 @@ bool IsAscii(std::string_view text) {
 TTextLineFile ReaderOf(const std::string& bytes) {
   int fd = ::memfd_create("poznamky.ini", MFD_CLOEXEC);
   if (fd < 0) ThrowSystemError(errno);
-  for (std::size_t written = 0; written < bytes.size();) {
-    ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      ThrowSystemError(error);
-    }
-    written += static_cast<std::size_t>(got);
-  }
   try {
+    WriteAll(fd, bytes);
     TTextLineFile file = TTextLineFile::OpenRead("/proc/self/fd/" + std::to_string(fd));
     ::close(fd);
     return file;
@@ -123,29 +114,33 @@ std::size_t ByteOrderMarkLength(const std::string& bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
-// Czech messages for what stops an add; the file is named beside them.
-std::string AddErrorMessage(int errnoValue) {
-  switch (errnoValue) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return "Poznámku nelze přidat: do souboru poznámek nebo do jeho složky nelze zapisovat";
-    case ENOSPC:
-    case EDQUOT:
-      return "Poznámku nelze přidat: na disku není dost místa";
-    case EISDIR:
-      return "Poznámku nelze přidat: soubor poznámek je složka";
-    case ELOOP:
-    case ENOENT:
-      return "Poznámku nelze přidat: odkaz na soubor poznámek nevede k žádnému souboru";
+// Czech messages for what stops an add, by the file error it is; the file
+// is named beside them.
+std::string AddErrorMessage(int code) {
+  const std::string start = "Poznámku nelze přidat: ";
+  switch (code) {
+    case kFileAccessDenied:
+      return start + "do souboru poznámek nebo do jeho složky nelze zapisovat";
+    case kDiskFull:
+      return start + "na disku není dost místa";
     default:
-      return "Poznámku nelze přidat: chyba systému " + std::to_string(errnoValue) + " (" +
-             std::strerror(errnoValue) + ")";
+      if (code < kSystemErrorBase) return start + FileErrorMessage(code);
+      return start + "chyba systému " + std::to_string(code - kSystemErrorBase) + " (" +
+             std::strerror(code - kSystemErrorBase) + ")";
   }
 }
 
 [[noreturn]] void ThrowAddError(int errnoValue) {
-  throw TFileError(FileErrorCode(errnoValue), AddErrorMessage(errnoValue));
+  int code = FileErrorCode(errnoValue);
+  throw TFileError(code, AddErrorMessage(code));
+}
+
+// The Czech message of an add for a file error that has only its English
+// one; the reader's own errors of the file's contents stay as loads show them.
+[[noreturn]] void ThrowInCzech(const TFileError& error) {
+  if (error.Code() == kInvalidNumericInput || error.what() != FileErrorMessage(error.Code()))
+    throw error;
+  throw TFileError(error.Code(), AddErrorMessage(error.Code()));
 }
 
 // The file that is replaced: the name itself, or where a symbolic link by
@@ -154,7 +149,10 @@ std::string TargetOf(const std::string& name) {
   struct stat status {};
   if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return name;
   std::unique_ptr<char, decltype(&std::free)> target(::realpath(name.c_str(), nullptr), &std::free);
-  if (!target) ThrowAddError(errno == ENOENT ? ELOOP : errno);
+  if (!target && (errno == ENOENT || errno == ELOOP))
+    throw TFileError(kInvalidFilename,
+                     "Poznámku nelze přidat: odkaz na soubor poznámek nevede k žádnému souboru");
+  if (!target) ThrowAddError(errno);
   return target.get();
 }
 
@@ -174,11 +172,14 @@ TOldFile ReadOld(const std::string& target) {
   int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return old;
+    if (errno == EISDIR)
+      throw TFileError(kFileAccessDenied, "Poznámku nelze přidat: soubor poznámek je složka");
     ThrowAddError(errno);
   }
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* open) { ::close(*open); });
   if (::fstat(fd, &old.status) != 0) ThrowAddError(errno);
-  if (S_ISDIR(old.status.st_mode)) ThrowAddError(EISDIR);
+  if (S_ISDIR(old.status.st_mode))
+    throw TFileError(kFileAccessDenied, "Poznámku nelze přidat: soubor poznámek je složka");
   if (!S_ISREG(old.status.st_mode))
     throw TFileError(kFileAccessDenied, "Poznámku nelze přidat: soubor poznámek není obyčejný soubor");
   old.exists = true;
@@ -193,33 +194,13 @@ TOldFile ReadOld(const std::string& target) {
   return old;
 }
 
-std::string NewBytes(const TOldFile& old, const TNewNote& note) {
-  return old.exists ? WithNoteAdded(old.bytes, note) : WithNoteAdded("", note);
-}
-
-void WriteAll(int fd, const std::string& bytes) {
-  for (std::size_t written = 0; written < bytes.size();) {
-    ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ThrowAddError(errno);
-    written += static_cast<std::size_t>(got);
-  }
-}
-
 // A temporary file beside the target, removed again unless it became the file.
 class TTemporary {
  public:
   explicit TTemporary(const std::string& target) {
     TidyLeftTemporaries(target);
-    for (int attempt = 0;; ++attempt) {
-      name_ = TempName(target, attempt);
-      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd_ >= 0) return;
-      if (errno != EEXIST || attempt == 100) {
-        name_.clear();
-        ThrowAddError(errno);
-      }
-    }
+    // Nobody else can open it before it has the old file's mode.
+    fd_ = OpenNamedTemporary(target, name_, 0600);
   }
   TTemporary(const TTemporary&) = delete;
   TTemporary& operator=(const TTemporary&) = delete;
@@ -229,32 +210,28 @@ class TTemporary {
   }
 
   // Written, with the old file's mode and owner where the file system keeps
-  // them (FAT keeps none), on disk, and closed.
+  // them (FAT keeps none), or a new file's mode, on disk, and closed.
   void Write(const std::string& bytes, const TOldFile& old) {
-    WriteAll(fd_, bytes);
-    mode_t mode = old.exists ? old.status.st_mode & 07777 : 0666 & ~CurrentUmask();
-    ::fchmod(fd_, mode);
+    ::fchmod(fd_, old.exists ? old.status.st_mode & 07777 : 0666 & ~CurrentUmask());
     if (old.exists && (old.status.st_uid != ::geteuid() || old.status.st_gid != ::getegid()))
       [[maybe_unused]] int ignored = ::fchown(fd_, old.status.st_uid, old.status.st_gid);
-    if (::fsync(fd_) != 0) ThrowAddError(errno);
+    WriteAll(fd_, bytes);
+    if (::fsync(fd_) != 0) ThrowSystemError(errno);
     int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) ThrowAddError(errno);
+    if (::close(fd) != 0 && errno != EINTR) ThrowSystemError(errno);
   }
 
-  // Renamed over the target: replace whole, in one step of the file system.
-  // A new file never replaces one that appeared meanwhile.
-  void Rename(const std::string& target, bool replacing) {
-    int done = replacing ? ::rename(name_.c_str(), target.c_str())
-                         : ::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(),
-                                       RENAME_NOREPLACE);
-    if (done != 0 && !replacing && (errno == EINVAL || errno == ENOSYS)) {
-      // No RENAME_NOREPLACE here (FUSE): under the folder's lock, look first.
-      struct stat status {};
-      if (::lstat(target.c_str(), &status) == 0) errno = EEXIST;
-      else done = ::rename(name_.c_str(), target.c_str());
+  // Renamed over the target: replaced whole, in one step of the file
+  // system. A new file never replaces one that appeared meanwhile: says
+  // whether it became the file.
+  bool Rename(const std::string& target, bool replacing) {
+    if (replacing) {
+      if (::rename(name_.c_str(), target.c_str()) != 0) ThrowSystemError(errno);
+    } else if (!RenameIntoPlace(name_, target)) {
+      return false;
     }
-    if (done != 0) ThrowAddError(errno);
     name_.clear();
+    return true;
   }
 
  private:
@@ -323,25 +300,22 @@ std::string WithNoteAdded(const std::string& bytes, const TNewNote& note) {
 
 void AddNote(const std::string& name, const TNewNote& note) {
   AboutFile(name, [&] {
-    TFolderLock lock(FolderOf(name), TFolderLock::lkExclusive);
-    std::string target = TargetOf(name);
-    for (int read = 0;; ++read) {
-      TOldFile old = ReadOld(target);
-      std::string added = NewBytes(old, note);
-      TTemporary temporary(target);
-      temporary.Write(added, old);
-      if (!Unchanged(target, old)) {
-        if (read == kMaxRereads) ThrowAddError(EBUSY);
-        continue;  // changed meanwhile: read the new bytes and add to them
+    try {
+      TFolderLock lock(FolderOf(name), TFolderLock::lkExclusive);
+      std::string target = TargetOf(name);
+      for (int read = 0; read <= kMaxRereads; ++read) {
+        TOldFile old = ReadOld(target);
+        std::string added = WithNoteAdded(old.bytes, note);
+        TTemporary temporary(target);
+        temporary.Write(added, old);
+        // Changed or created meanwhile: read the new bytes and add to them.
+        if (!Unchanged(target, old) || !temporary.Rename(target, old.exists)) continue;
+        SyncFolder(FolderOf(target));
+        return;
       }
-      try {
-        temporary.Rename(target, old.exists);
-      } catch (const TFileError&) {
-        if (old.exists || read == kMaxRereads) throw;
-        continue;  // created meanwhile
-      }
-      SyncFolder(FolderOf(target));
-      return;
+      ThrowAddError(EBUSY);
+    } catch (const TFileError& error) {
+      ThrowInCzech(error);
     }
   });
 }

@@ -41,19 +41,6 @@ void RefuseSpecialFile(int fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
-void WriteAll(int fd, const std::string& bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ThrowSystemError(errno);
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-}
 
 }  // namespace
 
