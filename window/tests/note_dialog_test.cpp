@@ -24,6 +24,11 @@ class NewNoteTest : public FormFixture {
       auto* dialog = qobject_cast<TNoteDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       keys(*dialog);
+      // Keys that do not end the dialog fail the test instead of leaving it open.
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << "the keys left the dialog open";
+        dialog->reject();
+      }
     });
   }
   // Shown and active, the list focused, as a user finds it.
@@ -38,11 +43,17 @@ class NewNoteTest : public FormFixture {
     for (QChar c : text) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-      QApplication::sendEvent(dialog.focusWidget(), &press);
-      QApplication::sendEvent(dialog.focusWidget(), &release);
+      QApplication::sendEvent(Focused(dialog), &press);
+      QApplication::sendEvent(Focused(dialog), &release);
     }
   }
-  static void Key(TNoteDialog& dialog, Qt::Key key) { QTest::keyClick(dialog.focusWidget(), key); }
+  static void Key(TNoteDialog& dialog, Qt::Key key) { QTest::keyClick(Focused(dialog), key); }
+  // Where the keys go; the dialog itself, with a failure, where no field has the focus.
+  static QWidget* Focused(TNoteDialog& dialog) {
+    if (QWidget* focused = dialog.focusWidget()) return focused;
+    ADD_FAILURE() << "no field of the dialog has the focus";
+    return &dialog;
+  }
 };
 
 TEST_F(NewNoteTest, KeyboardAloneAddsTheNoteAndTheListShowsIt) {
