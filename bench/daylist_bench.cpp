@@ -23,8 +23,9 @@ TNameDayTable FullTable() {
 TNoteList FiftyNotes() {
   TNoteList notes;
   for (int i = 0; i < 50; ++i)
-    notes.Append({static_cast<std::uint16_t>(i % 31 + 1), static_cast<std::uint16_t>(i % 13),
-                  "Poznámka číslo " + std::to_string(i)});
+    notes.Append({.day = static_cast<std::uint16_t>(i % 31 + 1),
+                  .month = static_cast<std::uint16_t>(i % 13),
+                  .text = "Poznámka číslo " + std::to_string(i)});
   return notes;
 }
 

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                                   kalmora::Now(), std::cout, std::cerr);
   }
   if (argc > 1 && std::strcmp(argv[1], "--add") == 0) {
-    std::optional<kalmora::TNewNote> note =
+    std::optional<kalmora::tpoznamka> note =
         kalmora::ParseAddRequest(std::vector<std::string>(argv + 2, argv + argc));
     if (!note) {
       std::fputs(kUsage, stderr);

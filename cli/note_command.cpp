@@ -1,18 +1,20 @@
 #include "cli/note_command.h"
 
 #include "cli/text_outputs.h"
+#include "daylist/new_note.h"
+#include "files/note_adding.h"
 #include "files/working_folder.h"
 
 namespace kalmora {
 
-std::optional<TNewNote> ParseAddRequest(const std::vector<std::string>& arguments) {
+std::optional<tpoznamka> ParseAddRequest(const std::vector<std::string>& arguments) {
   if (arguments.size() != 2 || !IsValidNoteText(arguments[1])) return std::nullopt;
-  std::optional<TNewNote> note = NoteDateFromText(arguments[0]);
+  std::optional<tpoznamka> note = NoteDateFromText(arguments[0]);
   if (note) note->text = arguments[1];
   return note;
 }
 
-int RunAddNote(const TNewNote& note, std::ostream& err) {
+int RunAddNote(const tpoznamka& note, std::ostream& err) {
   try {
     AddNote(kNotesFile, note);
     return 0;

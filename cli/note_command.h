@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/note_adding.h"
+#include "daylist/note_list.h"
 
 namespace kalmora {
 
@@ -15,10 +15,10 @@ namespace kalmora {
 // The note of the arguments after "--add": a date "D.M." (0 for every day
 // or month) and one line of text; nothing for arguments that do not make
 // one.
-std::optional<TNewNote> ParseAddRequest(const std::vector<std::string>& arguments);
+std::optional<tpoznamka> ParseAddRequest(const std::vector<std::string>& arguments);
 
 // Adds the note: nothing printed and status 0, or the error on `err` as the
 // error box shows it and status 1.
-int RunAddNote(const TNewNote& note, std::ostream& err);
+int RunAddNote(const tpoznamka& note, std::ostream& err);
 
 }  // namespace kalmora

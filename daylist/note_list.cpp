@@ -51,10 +51,14 @@ void TNoteList::Append(const tpoznamka& note) {
   stored_.push_back(stored);
 }
 
-TNoteView TNoteList::Item(std::size_t index) const {
+std::string_view TNoteList::TextAt(std::size_t index) const {
   const TStoredNote& stored = stored_[index];
-  return {stored.day, stored.month,
-          std::string_view(blocks_[stored.block]).substr(stored.offset, stored.length)};
+  return std::string_view(blocks_[stored.block]).substr(stored.offset, stored.length);
+}
+
+tpoznamka TNoteList::Item(std::size_t index) const {
+  return {
+      .day = stored_[index].day, .month = stored_[index].month, .text = std::string(TextAt(index))};
 }
 
 bool TNoteList::AnyTextsOn(int month, int day) const {
@@ -75,7 +79,7 @@ void TNoteList::VisitTexts(int month, int day,
       if (next[i] < indexes[i]->size() &&
           (earliest < 0 || (*indexes[i])[next[i]] < (*indexes[earliest])[next[earliest]]))
         earliest = i;
-    if (earliest < 0 || !text(Item((*indexes[earliest])[next[earliest]++]).text)) return;
+    if (earliest < 0 || !text(TextAt((*indexes[earliest])[next[earliest]++]))) return;
   }
 }
 

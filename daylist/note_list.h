@@ -14,17 +14,12 @@
 namespace kalmora {
 
 // One note: shown on `day` (0 = every day) of `month` (0 = every month).
+// Write it with the fields named, {.day = 24, .month = 12, .text = ...}:
+// the two numbers are easily swapped.
 struct tpoznamka {
   std::uint16_t day = 0;
   std::uint16_t month = 0;
   std::string text;
-};
-
-// A note as the list keeps it; the text stays owned by the list.
-struct TNoteView {
-  std::uint16_t day = 0;
-  std::uint16_t month = 0;
-  std::string_view text;
 };
 
 // The notes in file order. Each note is kept once, however many dates it
@@ -36,7 +31,7 @@ class TNoteList {
  public:
   void Append(const tpoznamka& note);
   std::size_t Count() const { return stored_.size(); }
-  TNoteView Item(std::size_t index) const;
+  tpoznamka Item(std::size_t index) const;
   // Whether any note that can show at all has a text.
   bool AnyTexts() const { return anyTexts_; }
   // Whether the notes of (month, day) join to a text that is not empty.
@@ -66,6 +61,7 @@ class TNoteList {
   };
 
   TIndex* IndexFor(std::uint16_t month, std::uint16_t day);
+  std::string_view TextAt(std::size_t index) const;
   // Each text of the notes of (month, day) in file order, until `text`
   // returns false.
   void VisitTexts(int month, int day, const std::function<bool(std::string_view)>& text) const;

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kalmora {
+#include "daylist/utf8.h"
 
-bool IsValidUtf8(std::string_view bytes);
+namespace kalmora {
 
 // A line as read from a file, made UTF-8 for the screen: valid UTF-8 stays as
 // it is, anything else is taken as Windows-1250, the code page of Czech

@@ -4,14 +4,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace kalmora {
 
-TFileError::TFileError(int code) : std::runtime_error(FileErrorMessage(code)), code_(code) {}
+TFileError::TFileError(int code)
+    : std::runtime_error(FileErrorMessage(code)),
+      code_(code),
+      kind_(code == kInvalidNumericInput ? fkContents : fkSystem) {}
 
-TFileError::TFileError(int code, const std::string& message)
-    : std::runtime_error(message), code_(code) {}
+TFileError::TFileError(int code, TFileErrorKind kind, const std::string& message)
+    : std::runtime_error(message), code_(code), kind_(kind) {}
 
 std::string FileErrorMessage(int code) {
   switch (code) {
@@ -59,6 +63,50 @@ int FileErrorCode(int errnoValue) {
 }
 
 void ThrowSystemError(int errnoValue) { throw TFileError(FileErrorCode(errnoValue)); }
+
+void ThrowRefusal(int code, const std::string& reason) {
+  throw TFileError(code, fkRefusal, reason);
+}
+
+std::string CzechReason(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "soubor nebo jeho složka neexistuje";
+    case kInvalidFilename:
+      return "cesta k souboru není platná";
+    case kTooManyOpenFiles:
+      return "je otevřeno příliš mnoho souborů; zkuste to znovu";
+    case kFileAccessDenied:
+      return "do souboru nebo do jeho složky nelze zapisovat";
+    case kDiskFull:
+      return "na disku není dost místa";
+    case kSystemErrorBase + EIO:
+      return "chyba čtení nebo zápisu na disku";
+    case kSystemErrorBase + EBUSY:
+    case kSystemErrorBase + EAGAIN:
+    case kSystemErrorBase + EINTR:
+    case kSystemErrorBase + ETXTBSY:
+    case kSystemErrorBase + ESTALE:
+      return "soubor je právě zaneprázdněn; zkuste to znovu";
+    default:
+      break;
+  }
+  if (code < kSystemErrorBase) return FileErrorMessage(code);
+  int errnoValue = code - kSystemErrorBase;
+  const char* name = ::strerrorname_np(errnoValue);
+  return "chyba systému " + std::to_string(errnoValue) +
+         (name ? std::string(" (") + name + ")" : "");
+}
+
+TFileError InCzech(const TFileError& error, const std::string& whatFailed) {
+  TFileError czech = error;
+  if (error.Kind() == fkRefusal)
+    czech = TFileError(error.Code(), fkRefusal, whatFailed + error.what());
+  else if (error.Kind() == fkSystem)
+    czech = TFileError(error.Code(), fkSystem, whatFailed + CzechReason(error.Code()));
+  czech.SetFile(error.File());
+  return czech;
+}
 
 std::string WorkingFolder() {
   std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);

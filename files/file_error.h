@@ -22,19 +22,26 @@ enum : int {
 // raised by this base, so that it never reads like one of the codes above.
 constexpr int kSystemErrorBase = 1000;
 
+// What a file error is about: an operation the system refused (the code
+// tells which errno), contents that cannot be read (106), or Kalmora
+// refusing to write, with a reason of its own in Czech.
+enum TFileErrorKind { fkSystem, fkContents, fkRefusal };
+
 // The message names the error only; the file it happened to travels beside
 // it, as its full path in the file system's bytes, once a loader knows it.
 class TFileError : public std::runtime_error {
  public:
+  // A system or contents error, with the message of its code.
   explicit TFileError(int code);
-  // An error with a message of its own, such as the Czech ones of adding a note.
-  TFileError(int code, const std::string& message);
+  TFileError(int code, TFileErrorKind kind, const std::string& message);
   int Code() const { return code_; }
+  TFileErrorKind Kind() const { return kind_; }
   const std::string& File() const { return file_; }
   void SetFile(std::string path) { file_ = std::move(path); }
 
  private:
   int code_;
+  TFileErrorKind kind_;
   std::string file_;
 };
 
@@ -67,5 +74,18 @@ int FileErrorCode(int errnoValue);
 
 // Raises the file error for an errno value.
 [[noreturn]] void ThrowSystemError(int errnoValue);
+
+// Raises Kalmora's refusal to write, its reason in Czech; "zkuste to znovu"
+// ends a reason that may pass by itself.
+[[noreturn]] void ThrowRefusal(int code, const std::string& reason);
+
+// A reason in Czech for a system error's code, as a refusal says it.
+std::string CzechReason(int code);
+
+// The error again, its Czech message starting with what could not be done
+// ("Poznámku nelze přidat: "): a refusal's reason, or the Czech reason of a
+// system error. An error of the file's contents keeps its message, as a
+// load shows it.
+TFileError InCzech(const TFileError& error, const std::string& whatFailed);
 
 }  // namespace kalmora

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace kalmora {
 
 // A lock on a folder for as long as it lives: starts take turns with the
-// settings file under it, readers sharing it, a creator alone. The lock is
+// settings file under it, readers sharing it, a writer alone. The lock is
 // the kernel's, on the folder itself, so it needs no file of its own and
-// works where the file system knows no locks (FUSE). Nobody waits long for
-// it: anyone who can read the folder, another user too, can hold it, so
-// after kLockWait the holder goes on without it, as where none is to be had.
+// works where the file system knows no locks (FUSE). A reader never waits
+// long for it: anyone who can read the folder, another user too, can hold
+// it, so after kLockWaitMs a reader goes on without it, as where none is to
+// be had. A writer takes TWriterLock instead.
 class TFolderLock {
  public:
   enum TKind { lkShared, lkExclusive };
@@ -25,7 +28,39 @@ class TFolderLock {
   ~TFolderLock();
 
  private:
+  friend class TWriterLock;
+  // Why a lock was not had: held by another past the bound, or none to be
+  // had (a folder that cannot be opened, a file system without locks).
+  enum TMissing { msNone, msBusy, msUnavailable };
+  TFolderLock(const std::string& folder, TKind kind, TMissing& missing);
+
   int fd_ = -1;
+};
+
+// The folder's lock for one who writes a file there, held alone; a writer
+// never goes on without it. It is the folder's own lock, or, where the
+// folder cannot be opened or its file system knows no locks, the lock file
+// ".kalmora.lock" in it, made exclusively and naming its process, which a
+// later writer takes over once that process is gone. Raises a refusal
+// naming the folder when another holds the lock past kLockWaitMs.
+class TWriterLock {
+ public:
+  static constexpr const char* kLockFileName = ".kalmora.lock";
+
+  explicit TWriterLock(const std::string& folder);
+  TWriterLock(const TWriterLock&) = delete;
+  TWriterLock& operator=(const TWriterLock&) = delete;
+  ~TWriterLock();
+
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  void TakeLockFile();
+
+  std::string folder_;
+  TFolderLock folderLock_;
+  std::string lockFile_;  // set while the lock file is this process's
+  ino_t lockFileInode_ = 0;
 };
 
 // The folder a file named relative to the working folder lies in.

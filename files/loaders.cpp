@@ -35,7 +35,8 @@ void TakeDefaults(const TDateConventions& conventions, TMoment now, TSettings& s
   settings.birthday = ParseDate(kDefaultBirthday, conventions, now);
 }
 
-// The whole file is on disk before any default is taken over.
+// The whole file is on disk before any default is taken over. Its file
+// errors are the load's own; a refusal to write is said in Czech.
 void CreateSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
                     TSettings& settings) {
   const TSettings defaults{};
@@ -46,7 +47,12 @@ void CreateSettings(const std::string& name, const TDateConventions& conventions
   }
   file.WriteTextLine(kBirthdayLabel);
   file.WriteTextLine(kDefaultBirthday);
-  file.Close();
+  try {
+    file.Close();
+  } catch (const TFileError& error) {
+    if (error.Kind() != fkRefusal) throw;
+    throw InCzech(error, "Soubor nastavení nelze vytvořit: ");
+  }
   TakeDefaults(conventions, now, settings);
 }
 
@@ -74,7 +80,8 @@ void ReadNotes(const std::string& name, TNoteList& notes) {
     if (!day) break;
     std::optional<std::string> text = file.ReadTextLineOrEnd();
     if (!text) break;
-    notes.Append({Low16Bits(*day), Low16Bits(*month), ToUtf8(std::move(*text))});
+    notes.Append(
+        {.day = Low16Bits(*day), .month = Low16Bits(*month), .text = ToUtf8(std::move(*text))});
     month = file.ReadNumberLineOrEnd();
   }
   file.Close();

@@ -4,28 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <optional>
-#include <string_view>
 #include <utility>
 
 #include "files/file_error.h"
 #include "files/folder_lock.h"
-#include "files/new_file.h"
-#include "files/number_token.h"
+#include "files/whole_file.h"
 
 namespace kalmora {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr char kCtrlZ = 26;
-
-int OpenOrThrow(const std::string& name, int flags, mode_t mode = 0) {
+int OpenOrThrow(const std::string& name, int flags) {
   int fd;
-  do fd = ::open(name.c_str(), flags, mode);
+  do fd = ::open(name.c_str(), flags);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowSystemError(errno);
   return fd;
@@ -41,26 +32,23 @@ void RefuseSpecialFile(int fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
-
 }  // namespace
 
-TTextLineFile::TTextLineFile(int fd, std::string name, bool writing, std::string tempName)
-    : fd_(fd), writing_(writing), name_(std::move(name)), tempName_(std::move(tempName)) {}
+TTextLineFile::TTextLineFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
 TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
   int fd = OpenOrThrow(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   RefuseSpecialFile(fd);
-  TTextLineFile file(fd, name, false, "");
-  file.buffer_.resize(kBufferSize);
-  file.SkipByteOrderMark();
+  TTextLineFile file(fd, name);
+  file.reader_.emplace(fd);
   return file;
 }
 
 // Starts do not read the file while one creates it: they share a lock on its
-// folder, which a start creating the file in a named temporary file holds
-// alone from its first byte to the rename. On FUSE they read one at a time:
-// FAT through FUSE (fusefat) gives some of several processes reading one
-// file at once zeros in place of its bytes.
+// folder, which a start creating the file holds alone from its first byte
+// to the rename. On FUSE they read one at a time: FAT through FUSE
+// (fusefat) gives some of several processes reading one file at once zeros
+// in place of its bytes.
 std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& name) {
   std::string folder = FolderOf(name);
   TFolderLock lock(folder, OnFuse(folder) ? TFolderLock::lkExclusive : TFolderLock::lkShared);
@@ -91,9 +79,8 @@ TTextLineFile TTextLineFile::OpenReadOrRefuseLink(const std::string& name) {
 }
 
 TTextLineFile TTextLineFile::Create(const std::string& name) {
-  TNewFile created = OpenNewFile(name);
-  TTextLineFile file(created.fd, name, true, created.tempName);
-  file.folderLock_ = std::move(created.lock);
+  TTextLineFile file(-1, name);
+  file.writing_ = true;
   return file;
 }
 
@@ -101,115 +88,21 @@ TTextLineFile::TTextLineFile(TTextLineFile&& other) noexcept { *this = std::move
 
 TTextLineFile& TTextLineFile::operator=(TTextLineFile&& other) noexcept {
   if (this != &other) {
-    ReleaseQuietly();
+    if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
-    writing_ = other.writing_;
+    writing_ = std::exchange(other.writing_, false);
     name_ = std::move(other.name_);
-    tempName_ = std::exchange(other.tempName_, {});
-    buffer_ = std::move(other.buffer_);
-    pos_ = other.pos_;
-    end_ = other.end_;
-    physicalEnd_ = other.physicalEnd_;
-    readSoFar_ = other.readSoFar_;
+    reader_ = std::move(other.reader_);
+    other.reader_.reset();
     pending_ = std::move(other.pending_);
     folderLock_ = std::move(other.folderLock_);
   }
   return *this;
 }
 
-TTextLineFile::~TTextLineFile() { ReleaseQuietly(); }
-
-void TTextLineFile::ReleaseQuietly() noexcept {
+TTextLineFile::~TTextLineFile() {
   if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!tempName_.empty()) ::unlink(tempName_.c_str());
-  tempName_.clear();
-  folderLock_ = TFolderLock();
 }
-
-bool TTextLineFile::Available(std::size_t count) {
-  while (end_ - pos_ < count) {
-    if (physicalEnd_) return false;
-    if (pos_ > 0) {
-      std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
-      end_ -= pos_;
-      pos_ = 0;
-    }
-    ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowSystemError(errno);
-    }
-    if (got == 0) physicalEnd_ = true;
-    end_ += static_cast<std::size_t>(got);
-    readSoFar_ += static_cast<std::uint64_t>(got);
-  }
-  return true;
-}
-
-// The next byte, or -1 at the end; a Ctrl-Z that is the last byte is the end.
-int TTextLineFile::Peek() {
-  if (!Available(1)) return -1;
-  char c = buffer_[pos_];
-  if (c == kCtrlZ && !Available(2)) return -1;
-  return static_cast<unsigned char>(c);
-}
-
-void TTextLineFile::SkipByteOrderMark() {
-  if (Available(3) && std::memcmp(buffer_.data() + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
-}
-
-void TTextLineFile::SkipLine() {
-  while (Available(1)) {
-    const char* start = buffer_.data() + pos_;
-    const void* lineEnd = std::memchr(start, '\n', end_ - pos_);
-    if (lineEnd) {
-      pos_ += static_cast<std::size_t>(static_cast<const char*>(lineEnd) - start) + 1;
-      return;
-    }
-    pos_ = end_;
-  }
-}
-
-std::optional<std::string> TTextLineFile::ReadTextLineOrEnd() {
-  if (Peek() < 0) return std::nullopt;
-  std::string line;
-  bool ended = false;
-  while (!ended && Available(1)) {
-    const char* start = buffer_.data() + pos_;
-    const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-    ended = lineEnd != nullptr;
-    if (!ended) lineEnd = buffer_.data() + end_;
-    line.append(start, lineEnd);
-    pos_ += static_cast<std::size_t>(lineEnd - start) + (ended ? 1 : 0);
-  }
-  if (!ended && !line.empty() && line.back() == kCtrlZ) line.pop_back();
-  std::erase(line, '\r');
-  return line;
-}
-
-std::string TTextLineFile::ReadTextLine() { return ReadTextLineOrEnd().value_or(""); }
-
-std::optional<std::int32_t> TTextLineFile::ReadNumberLineOrEnd() {
-  // Blanks, control characters and line ends before the number, across any
-  // number of lines; a closing Ctrl-Z is one of them.
-  for (;;) {
-    while (pos_ < end_ && static_cast<unsigned char>(buffer_[pos_]) <= ' ') ++pos_;
-    if (pos_ < end_) break;
-    if (!Available(1)) return std::nullopt;
-  }
-  char token[32];
-  std::size_t length = 0;
-  while (length < sizeof token && Available(1) && static_cast<unsigned char>(buffer_[pos_]) > ' ')
-    token[length++] = buffer_[pos_++];
-  std::optional<std::int32_t> number = ParseNumberToken(std::string_view(token, length));
-  if (!number) throw TFileError(kInvalidNumericInput);
-  SkipLine();
-  return number;
-}
-
-std::int32_t TTextLineFile::ReadNumberLine() { return ReadNumberLineOrEnd().value_or(0); }
 
 void TTextLineFile::WriteTextLine(const std::string& text) {
   pending_ += text;
@@ -219,32 +112,24 @@ void TTextLineFile::WriteTextLine(const std::string& text) {
 void TTextLineFile::WriteNumberLine(std::int32_t number) { WriteTextLine(std::to_string(number)); }
 
 void TTextLineFile::Close() {
-  if (fd_ < 0) return;
   if (writing_) {
-    try {
-      CommitWritten();
-    } catch (...) {
-      ReleaseQuietly();
-      throw;
-    }
+    writing_ = false;
+    WriteWhole();
   }
-  ReleaseQuietly();
-  if (writing_) SyncFolder(FolderOf(name_));
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  reader_.reset();
+  folderLock_ = TFolderLock();
 }
 
-void TTextLineFile::CommitWritten() {
-  WriteAll(fd_, pending_);
-  if (::fsync(fd_) != 0) ThrowSystemError(errno);
-  TNewFile written{std::exchange(fd_, -1), std::exchange(tempName_, {}), TFolderLock()};
-  try {
-    NameNewFile(written, name_);
-  } catch (...) {
-    fd_ = written.fd;
-    tempName_ = written.tempName;
-    throw;
-  }
-  fd_ = written.fd;
-  tempName_ = written.tempName;
+void TTextLineFile::WriteWhole() {
+  std::string folder = FolderOf(name_);
+  TWriterLock lock(folder);
+  TidyLeftTemporaries(folder);
+  TWholeFile file(lock, name_);
+  file.Write(pending_);
+  file.Finish(NewFileMode(), ::getegid());
+  file.PutInPlaceIfAbsent();  // else another start has just created it
+  SyncFolder(folder);
 }
 
 }  // namespace kalmora

@@ -3,23 +3,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "files/folder_lock.h"
+#include "files/line_reader.h"
 
 namespace kalmora {
 
 // One of Kalmora's text files, opened either for reading or for writing and
-// named relative to the working folder. Bytes pass unconverted both ways.
+// named relative to the working folder. Bytes pass unconverted both ways;
+// reading follows the line conventions of TLineReader.
 //
-// Reading: a line ends at LF or CR LF; any other CR is dropped. A Ctrl-Z as
-// the very last byte, and a UTF-8 byte-order mark at the very start, are not
-// part of the text. Reading past the end never fails.
-//
-// Writing goes to a temporary file beside the target, which Close() flushes
-// to disk and renames over the target: the target is always either its old
-// self or complete. A file dropped without Close() leaves no trace.
+// Writing creates a file that is not there: Close() writes it whole beside
+// its name, in the folder's writer lock, and gives it the name unless
+// another start has just created it (then that one stays). A file dropped
+// without Close() leaves no trace.
 class TTextLineFile {
  public:
   // Raises TFileError when the file cannot be opened; folders and special
@@ -35,45 +32,30 @@ class TTextLineFile {
   TTextLineFile& operator=(const TTextLineFile&) = delete;
   ~TTextLineFile();
 
-  void SkipLine();
-  std::string ReadTextLine();
-  // Nothing when the end of the file comes before the line.
-  std::optional<std::string> ReadTextLineOrEnd();
-  std::int32_t ReadNumberLine();
-  // Nothing when only blanks and line ends remain; raises TFileError 106
-  // for a number it cannot read.
-  std::optional<std::int32_t> ReadNumberLineOrEnd();
+  void SkipLine() { reader_->SkipLine(); }
+  std::string ReadTextLine() { return reader_->ReadTextLine(); }
+  std::optional<std::string> ReadTextLineOrEnd() { return reader_->ReadTextLineOrEnd(); }
+  std::int32_t ReadNumberLine() { return reader_->ReadNumberLine(); }
+  std::optional<std::int32_t> ReadNumberLineOrEnd() { return reader_->ReadNumberLineOrEnd(); }
+  std::uint64_t Offset() const { return reader_->Offset(); }
 
   void WriteTextLine(const std::string& text);
   void WriteNumberLine(std::int32_t number);
-
-  // How many bytes of the file reading has passed (the byte-order mark too).
-  std::uint64_t Offset() const { return readSoFar_ - (end_ - pos_); }
 
   // Closes the file; a written file is on disk under its name afterwards.
   void Close();
 
  private:
-  TTextLineFile(int fd, std::string name, bool writing, std::string tempName);
+  TTextLineFile(int fd, std::string name);
   static TTextLineFile OpenReadOrRefuseLink(const std::string& name);
-
-  int Peek();
-  bool Available(std::size_t count);
-  void SkipByteOrderMark();
-  void CommitWritten();
-  void ReleaseQuietly() noexcept;
+  void WriteWhole();
 
   int fd_ = -1;
   bool writing_ = false;
   std::string name_;
-  std::string tempName_;  // set while writing
-  std::vector<char> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool physicalEnd_ = false;
-  std::uint64_t readSoFar_ = 0;
-  std::string pending_;     // written lines not yet handed to the system
-  TFolderLock folderLock_;  // held while the settings file is read or created
+  std::optional<TLineReader> reader_;
+  std::string pending_;     // the lines written
+  TFolderLock folderLock_;  // held while the settings file is read
 };
 
 }  // namespace kalmora

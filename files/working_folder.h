@@ -4,13 +4,9 @@
 
 #include "daylist/data_model.h"
 #include "daylist/date_text.h"
+#include "files/file_names.h"
 
 namespace kalmora {
-
-// The three files of the working folder.
-inline constexpr const char* kSettingsFile = "setup.ini";
-inline constexpr const char* kNameDaysFile = "svatky.ini";
-inline constexpr const char* kNotesFile = "poznamky.ini";
 
 // Whether a load may write the settings file: the window creates it with the
 // defaults when there is none; the text outputs write nothing and take the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "daylist/new_note.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
 #include "files/note_adding.h"
@@ -15,13 +16,14 @@ namespace {
 
 // The note comes from the input's first bytes: its date, then a text of up
 // to 15 bytes (a fixed one where those bytes are no text a note can have).
-TNewNote NoteOf(std::string_view& bytes) {
+tpoznamka NoteOf(std::string_view& bytes) {
   auto take = [&] {
     unsigned char byte = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
     if (!bytes.empty()) bytes.remove_prefix(1);
     return byte;
   };
-  TNewNote note{take() % 13, 0, ""};
+  tpoznamka note;
+  note.month = take() % 13;
   note.day = take() % 32;
   if (!IsPossibleNoteDate(note.day, note.month)) note.day = 1;
   std::size_t length = std::min<std::size_t>(take() % 16, bytes.size());
@@ -41,16 +43,16 @@ bool ReadsAs(const std::string& bytes, TNoteList& notes) {
   }
 }
 
-bool SameNote(const TNoteView& a, const TNoteView& b) {
+bool SameNote(const tpoznamka& a, const tpoznamka& b) {
   return a.day == b.day && a.month == b.month && a.text == b.text;
 }
 
 // The old bytes are the new ones with one run of bytes taken out.
 bool KeepsEveryByte(const std::string& before, const std::string& after) {
-  std::size_t prefix = std::mismatch(before.begin(), before.end(), after.begin()).first -
-                       before.begin();
-  std::size_t suffix = std::mismatch(before.rbegin(), before.rend(), after.rbegin()).first -
-                       before.rbegin();
+  std::size_t prefix =
+      std::mismatch(before.begin(), before.end(), after.begin()).first - before.begin();
+  std::size_t suffix =
+      std::mismatch(before.rbegin(), before.rend(), after.rbegin()).first - before.rbegin();
   return after.size() > before.size() && prefix + suffix >= before.size();
 }
 
@@ -60,7 +62,7 @@ bool KeepsEveryByte(const std::string& before, const std::string& after) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kalmora;
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  TNewNote note = NoteOf(input);
+  tpoznamka note = NoteOf(input);
   std::string before(input);
   TNoteList old;
   if (!ReadsAs(before, old)) {
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ReadsAs(after, added));
   FUZZ_CHECK(added.Count() == old.Count() + 1);
   for (std::size_t i = 0; i < old.Count(); ++i) FUZZ_CHECK(SameNote(added.Item(i), old.Item(i)));
-  TNoteView last = added.Item(old.Count());
+  tpoznamka last = added.Item(old.Count());
   FUZZ_CHECK(last.month == note.month && last.day == note.day && last.text == note.text);
   FUZZ_CHECK(KeepsEveryByte(before, after));
   return 0;

@@ -130,7 +130,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   FUZZ_CHECK(numberError == badNumber);
   FUZZ_CHECK(notes.Count() == expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    TNoteView note = notes.Item(i);
+    tpoznamka note = notes.Item(i);
     FUZZ_CHECK(note.day == expected[i].day && note.month == expected[i].month &&
                note.text == expected[i].text);
   }

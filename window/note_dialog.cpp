@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "daylist/new_note.h"
+
 namespace kalmora {
 namespace {
 
@@ -65,15 +67,17 @@ TNoteDialog::TNoteDialog(const TCalendarDate& date, QWidget* parent) : QDialog(p
   EnableOk();
 }
 
-TNewNote TNoteDialog::Note() const {
+tpoznamka TNoteDialog::Note() const {
   const THowOftenChoice& choice = kChoices[std::max(0, HowOftenBox->currentIndex())];
   QDate date = DateEdit->date();
-  return {choice.keepsMonth ? date.month() : 0, choice.keepsDay ? date.day() : 0,
-          TextEdit->text().toStdString()};
+  return {.day = static_cast<std::uint16_t>(choice.keepsDay ? date.day() : 0),
+          .month = static_cast<std::uint16_t>(choice.keepsMonth ? date.month() : 0),
+          .text = TextEdit->text().toStdString()};
 }
 
 void TNoteDialog::EnableOk() {
-  Buttons->button(QDialogButtonBox::Ok)->setEnabled(IsValidNoteText(TextEdit->text().toStdString()));
+  Buttons->button(QDialogButtonBox::Ok)
+      ->setEnabled(IsValidNoteText(TextEdit->text().toStdString()));
 }
 
 }  // namespace kalmora

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "daylist/moment.h"
-#include "files/note_adding.h"
+#include "daylist/note_list.h"
 
 namespace kalmora {
 
@@ -24,7 +24,7 @@ class TNoteDialog : public QDialog {
   TNoteDialog(const TCalendarDate& date, QWidget* parent);
 
   // The note as the file will hold it: 0 for "every" month or day.
-  TNewNote Note() const;
+  tpoznamka Note() const;
 
   QDateEdit* DateEdit;
   QComboBox* HowOftenBox;

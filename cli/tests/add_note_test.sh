@@ -90,6 +90,8 @@ fi
 readonly=skipped
 if [ "$kind" = folder ] && command -v setpriv >/dev/null; then
   cp "$kalmora" "$base/kalmora" && chmod 755 "$base" "$base/kalmora" && chmod 755 "$fs"
+  # The user's own file, in a folder of root's.
+  chown 54326:54326 poznamky.ini
   cp poznamky.ini "$base/before.ini"
   status=0
   setpriv --reuid 54326 --regid 54326 --clear-groups "$base/kalmora" --add 5.5. "Cizí" \

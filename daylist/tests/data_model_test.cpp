@@ -67,8 +67,9 @@ TEST(NotesFor, JoinsExactlyAsEveryNoteReadInFileOrderAndCutsOnlyWhereAsked) {
   std::vector<tpoznamka> notes;
   TNoteList list;
   for (int i = 0; i < 2000; ++i) {
-    tpoznamka note{static_cast<std::uint16_t>(day(random)),
-                   static_cast<std::uint16_t>(month(random)), texts[text(random)]};
+    tpoznamka note{.day = static_cast<std::uint16_t>(day(random)),
+                   .month = static_cast<std::uint16_t>(month(random)),
+                   .text = texts[text(random)]};
     notes.push_back(note);
     list.Append(note);
   }

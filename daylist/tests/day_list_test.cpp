@@ -93,7 +93,7 @@ TEST(DayListView, ShowsTheDefaultList) {
   nameDays.Slot(12, 22) = "Šimon";
   nameDays.Slot(12, 20) = "Dagmar";
   TNoteList notes;
-  notes.Append({1, 1, "Nový rok"});
+  notes.Append({.day = 1, .month = 1, .text = "Nový rok"});
   TSettings settings;
   TDayListView list(settings, nameDays, notes, kNow);
 
@@ -140,7 +140,7 @@ TEST(DayListView, TodaysRowKeepsTheArrowOnAWeekend) {
 
 TEST(DayListView, StayOpenFollowsTheWatchedRows) {
   TNoteList firstRowOnly;
-  firstRowOnly.Append({20, 12, "past"});
+  firstRowOnly.Append({.day = 20, .month = 12, .text = "past"});
   TNameDayTable nameDays;
   struct Case {
     TSettings settings;
@@ -181,7 +181,7 @@ TEST(DayListView, KeepsTheRowsBeforeTheCalendarEnds) {
 
 TEST(DayListView, AnAbsurdListEndsWithTheYear9999) {
   TNoteList notes;
-  notes.Append({31, 12, "end"});
+  notes.Append({.day = 31, .month = 12, .text = "end"});
   TSettings settings = With(INT_MAX, 2, INT_MAX);
   TDayListView list(settings, kNoNameDays, notes, kNow);
   EXPECT_THROW(list.ThrowIfCut(), TDateEncodeError);

@@ -260,7 +260,7 @@ TEST(LoadNameDays, ReadsUtf8AndWindows1250Lines) {
 std::string NotesOf(const TNoteList& notes) {
   std::string text;
   for (std::size_t i = 0; i < notes.Count(); ++i) {
-    TNoteView note = notes.Item(i);
+    tpoznamka note = notes.Item(i);
     text += std::to_string(note.month) + "/" + std::to_string(note.day) + ":" +
             std::string(note.text) + ";";
   }
@@ -308,7 +308,7 @@ TEST(LoadNotes, ReadsMonthDayAndTextUpToTheClosingNumber) {
 TEST(LoadNotes, KeepsTheNotesReadBeforeABadNumber) {
   TTestFolder folder;
   TNoteList notes;
-  notes.Append({1, 1, "old"});
+  notes.Append({.day = 1, .month = 1, .text = "old"});
   EXPECT_EQ(ErrorOf<TFileError>(
                 [&] { LoadNotes(folder.Write("poznamky.ini", "1\n2\na\n3\nx\nb\n-1\n"), notes); }),
             "Invalid numeric input");
@@ -318,7 +318,7 @@ TEST(LoadNotes, KeepsTheNotesReadBeforeABadNumber) {
 TEST(LoadNotes, EmptiesTheListWhenTheFileIsMissing) {
   TTestFolder folder;
   TNoteList notes;
-  notes.Append({1, 1, "old"});
+  notes.Append({.day = 1, .month = 1, .text = "old"});
   EXPECT_EQ(ErrorOf<TFileError>([&] { LoadNotes(folder.Path("poznamky.ini"), notes); }),
             "File not found");
   EXPECT_EQ(NotesOf(notes), "");

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "daylist/new_note.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
 #include "test_folder.h"
@@ -20,7 +22,7 @@ using testing::TTestFolder;
 struct TAddCase {
   const char* name;
   std::string before;
-  TNewNote note;
+  tpoznamka note;
   std::string after;
 };
 
@@ -30,36 +32,63 @@ struct TAddCase {
 TEST(WithNoteAdded, PutsTheNoteInPlaceAndKeepsEveryOtherByte) {
   const TAddCase cases[] = {
       {"Windows-1250, CR LF, an explanation after -1",
-       "12\r\n24\r\n\x8Atedr\xFD den\r\n-1\r\nVysv\xECtlen\xED.\r\n", {0, 1, "Nájem"},
+       "12\r\n24\r\n\x8Atedr\xFD den\r\n-1\r\nVysv\xECtlen\xED.\r\n",
+       {.day = 1, .month = 0, .text = "Nájem"},
        "12\r\n24\r\n\x8Atedr\xFD den\r\n0\r\n1\r\nN\xE1jem\r\n-1\r\nVysv\xECtlen\xED.\r\n"},
-      {"UTF-8 with a BOM, LF, no closing number", "\xEF\xBB\xBF" "12\n24\nŠtědrý den\n",
-       {12, 31, "Silvestr"}, "\xEF\xBB\xBF" "12\n24\nŠtědrý den\n12\n31\nSilvestr\n"},
-      {"no closing number, no line end after the last text", "1\n1\nNový rok",
-       {0, 0, "Každý den"}, "1\n1\nNový rok\n0\n0\nKaždý den\n"},
-      {"empty", "", {5, 1, "Svátek práce"}, "5\r\n1\r\nSvátek práce\r\n-1\r\n"},
-      {"a BOM alone", "\xEF\xBB\xBF", {5, 1, "x"}, "\xEF\xBB\xBF" "5\r\n1\r\nx\r\n-1\r\n"},
-      {"the closing number first", "-1\nVysvětlení\n", {2, 3, "Ahoj"},
+      {"UTF-8 with a BOM, LF, no closing number",
+       "\xEF\xBB\xBF"
+       "12\n24\nŠtědrý den\n",
+       {.day = 31, .month = 12, .text = "Silvestr"},
+       "\xEF\xBB\xBF"
+       "12\n24\nŠtědrý den\n12\n31\nSilvestr\n"},
+      {"no closing number, no line end after the last text",
+       "1\n1\nNový rok",
+       {.day = 0, .month = 0, .text = "Každý den"},
+       "1\n1\nNový rok\n0\n0\nKaždý den\n"},
+      {"empty",
+       "",
+       {.day = 1, .month = 5, .text = "Svátek práce"},
+       "5\r\n1\r\nSvátek práce\r\n-1\r\n"},
+      {"a BOM alone",
+       "\xEF\xBB\xBF",
+       {.day = 1, .month = 5, .text = "x"},
+       "\xEF\xBB\xBF"
+       "5\r\n1\r\nx\r\n-1\r\n"},
+      {"the closing number first",
+       "-1\nVysvětlení\n",
+       {.day = 3, .month = 2, .text = "Ahoj"},
        "2\n3\nAhoj\n-1\nVysvětlení\n"},
-      {"blank lines and blanks before the closing number", "1\n2\nA\n\n\n  -1 konec\n",
-       {3, 4, "B"}, "1\n2\nA\n\n\n3\n4\nB\n  -1 konec\n"},
-      {"a note cut off at the end stays after the new one", "1\n2\nA\n5\n", {3, 4, "B"},
+      {"blank lines and blanks before the closing number",
+       "1\n2\nA\n\n\n  -1 konec\n",
+       {.day = 4, .month = 3, .text = "B"},
+       "1\n2\nA\n\n\n3\n4\nB\n  -1 konec\n"},
+      {"a note cut off at the end stays after the new one",
+       "1\n2\nA\n5\n",
+       {.day = 4, .month = 3, .text = "B"},
        "1\n2\nA\n3\n4\nB\n5\n"},
-      {"Ctrl-Z closing the file stays last", "1\r\n2\r\nA\x1A", {3, 4, "B"},
+      {"Ctrl-Z closing the file stays last",
+       "1\r\n2\r\nA\x1A",
+       {.day = 4, .month = 3, .text = "B"},
        "1\r\n2\r\nA\r\n3\r\n4\r\nB\r\n\x1A"},
-      {"Windows-1250 file, a text the code page cannot write", "1\r\n2\r\n\x8A\r\n-1\r\n",
-       {3, 4, "日本"}, "1\r\n2\r\n\x8A\r\n3\r\n4\r\n日本\r\n-1\r\n"},
+      {"Windows-1250 file, a text the code page cannot write",
+       "1\r\n2\r\n\x8A\r\n-1\r\n",
+       {.day = 4, .month = 3, .text = "日本"},
+       "1\r\n2\r\n\x8A\r\n3\r\n4\r\n日本\r\n-1\r\n"},
       {"Windows-1250 file, a text whose bytes there would read as UTF-8",
-       "1\r\n2\r\n\x8A\r\n-1\r\n", {3, 4, "Ĺ•"}, "1\r\n2\r\n\x8A\r\n3\r\n4\r\nĹ•\r\n-1\r\n"},
-      {"texts of both kinds: UTF-8", "1\n2\n\x8A\n3\n4\nŽ\n-1\n", {5, 6, "ř"},
+       "1\r\n2\r\n\x8A\r\n-1\r\n",
+       {.day = 4, .month = 3, .text = "Ĺ•"},
+       "1\r\n2\r\n\x8A\r\n3\r\n4\r\nĹ•\r\n-1\r\n"},
+      {"texts of both kinds: UTF-8",
+       "1\n2\n\x8A\n3\n4\nŽ\n-1\n",
+       {.day = 6, .month = 5, .text = "ř"},
        "1\n2\n\x8A\n3\n4\nŽ\n5\n6\nř\n-1\n"},
   };
-  for (const TAddCase& c : cases)
-    EXPECT_EQ(WithNoteAdded(c.before, c.note), c.after) << c.name;
+  for (const TAddCase& c : cases) EXPECT_EQ(WithNoteAdded(c.before, c.note), c.after) << c.name;
 }
 
 TEST(WithNoteAdded, RefusesAFileTheReaderCannotRead) {
   try {
-    WithNoteAdded("1\n2\nA\nx\n", {3, 4, "B"});
+    WithNoteAdded("1\n2\nA\nx\n", {.day = 4, .month = 3, .text = "B"});
     FAIL() << "no error";
   } catch (const TFileError& error) {
     EXPECT_EQ(error.Code(), kInvalidNumericInput);
@@ -70,14 +99,12 @@ TEST(NoteDate, ReadsDayAndMonthWithZeroForEvery) {
   struct {
     const char* text;
     std::optional<std::pair<int, int>> dayMonth;
-  } cases[] = {{"24.12.", {{24, 12}}}, {"1.0.", {{1, 0}}}, {"0.0.", {{0, 0}}},
-               {"0.2.", {{0, 2}}},     {"29.2.", {{29, 2}}}, {"31.0.", {{31, 0}}},
-               {"30.2.", {}},          {"31.4.", {}},        {"32.1.", {}},
-               {"1.13.", {}},          {"24.12", {}},        {"24.12.2026", {}},
-               {"-1.1.", {}},          {"a.1.", {}},         {"", {}},
-               {"001.1.", {}}};
+  } cases[] = {{"24.12.", {{24, 12}}}, {"1.0.", {{1, 0}}},   {"0.0.", {{0, 0}}}, {"0.2.", {{0, 2}}},
+               {"29.2.", {{29, 2}}},   {"31.0.", {{31, 0}}}, {"30.2.", {}},      {"31.4.", {}},
+               {"32.1.", {}},          {"1.13.", {}},        {"24.12", {}},      {"24.12.2026", {}},
+               {"-1.1.", {}},          {"a.1.", {}},         {"", {}},           {"001.1.", {}}};
   for (const auto& c : cases) {
-    std::optional<TNewNote> note = NoteDateFromText(c.text);
+    std::optional<tpoznamka> note = NoteDateFromText(c.text);
     ASSERT_EQ(note.has_value(), c.dayMonth.has_value()) << c.text;
     if (note) {
       EXPECT_EQ(std::make_pair(int(note->day), int(note->month)), *c.dayMonth) << c.text;
@@ -91,7 +118,7 @@ TEST(NoteDate, ReadsDayAndMonthWithZeroForEvery) {
 TEST(AddNote, CreatesAMissingFileAndReplacesThroughALink) {
   TTestFolder folder;
   std::string missing = folder.Path("poznamky.ini");
-  AddNote(missing, {12, 24, "Dárky"});
+  AddNote(missing, {.day = 24, .month = 12, .text = "Dárky"});
   EXPECT_EQ(folder.Read("poznamky.ini"), "12\r\n24\r\nDárky\r\n-1\r\n");
 
   std::filesystem::create_directory(folder.Path("elsewhere"));
@@ -99,7 +126,7 @@ TEST(AddNote, CreatesAMissingFileAndReplacesThroughALink) {
   ::chmod(folder.Path("elsewhere/real.ini").c_str(), 0640);
   std::filesystem::remove(missing);
   std::filesystem::create_symlink("elsewhere/real.ini", missing);
-  AddNote(missing, {2, 2, "B"});
+  AddNote(missing, {.day = 2, .month = 2, .text = "B"});
   EXPECT_TRUE(std::filesystem::is_symlink(missing));
   EXPECT_EQ(folder.Read("elsewhere/real.ini"), "1\n1\nA\n2\n2\nB\n-1\n");
   struct stat status {};
@@ -110,31 +137,62 @@ TEST(AddNote, CreatesAMissingFileAndReplacesThroughALink) {
             "real.ini");
 }
 
-// What stops an add leaves the file byte for byte as it was, and nothing
-// beside it.
-TEST(AddNote, FailsWithACzechMessageAndChangesNothing) {
-  TTestFolder folder;
-  const std::string bytes = "1\n1\nA\n-1\n";
-  std::string name = folder.Write("poznamky.ini", bytes);
-  ::chmod(folder.Root().c_str(), 0555);
-  std::string result = InChild(DropRoot, [&] { AddNote(name, {2, 2, "B"}); });
-  ::chmod(folder.Root().c_str(), 0755);
-  EXPECT_EQ(result.substr(0, result.find(':')), "Poznámku nelze přidat");
-  EXPECT_NE(result.find("nelze zapisovat"), std::string::npos) << result;
-  EXPECT_EQ(folder.Read("poznamky.ini"), bytes);
-  EXPECT_EQ(folder.Listing(), "poznamky.ini");
+bool AsItIs() { return true; }
 
-  std::filesystem::create_directory(folder.Path("folder.ini"));
-  EXPECT_EQ(InChild([] { return true; }, [&] { AddNote(folder.Path("folder.ini"), {1, 1, "x"}); }),
-            "Poznámku nelze přidat: soubor poznámek je složka");
-  std::filesystem::create_symlink("nowhere", folder.Path("dangling.ini"));
-  EXPECT_EQ(
-      InChild([] { return true; }, [&] { AddNote(folder.Path("dangling.ini"), {1, 1, "x"}); }),
-      "Poznámku nelze přidat: odkaz na soubor poznámek nevede k žádnému souboru");
-  ::mkfifo(folder.Path("fifo.ini").c_str(), 0644);
-  EXPECT_EQ(InChild([] { return true; }, [&] { AddNote(folder.Path("fifo.ini"), {1, 1, "x"}); }),
-            "Poznámku nelze přidat: soubor poznámek není obyčejný soubor");
-  EXPECT_EQ(folder.Listing(), "dangling.ini fifo.ini folder.ini poznamky.ini");
+// What stops an add leaves the file byte for byte as it was, and nothing
+// beside it: each case makes "poznamky.ini" in a folder of its own, and the
+// add runs as `user` (nobody, as root).
+TEST(AddNote, FailsWithACzechMessageAndChangesNothing) {
+  const std::string bytes = "1\n1\nA\n-1\n";
+  struct TCase {
+    const char* name;
+    std::function<void(const TTestFolder&)> make;
+    bool (*user)();
+    const char* message;
+  } cases[] = {
+      {"a folder the user cannot write",
+       [&](const TTestFolder& folder) {
+         ::chown(folder.Write("poznamky.ini", bytes).c_str(), 65534, 65534);
+         ::chmod(folder.Root().c_str(), 0555);
+       },
+       DropRoot, "do souboru nebo do jeho složky nelze zapisovat"},
+      {"another user's file in a folder anyone may write",
+       [&](const TTestFolder& folder) {
+         folder.Write("poznamky.ini", bytes);
+         ::chmod(folder.Root().c_str(), 0777);
+       },
+       DropRoot, "soubor poznámek patří jinému uživateli"},
+      {"a read-only file, root's too",
+       [&](const TTestFolder& folder) {
+         ::chmod(folder.Write("poznamky.ini", bytes).c_str(), 0444);
+       },
+       AsItIs, "soubor poznámek je jen pro čtení"},
+      {"a folder",
+       [](const TTestFolder& folder) {
+         std::filesystem::create_directory(folder.Path("poznamky.ini"));
+       },
+       AsItIs, "soubor poznámek je složka"},
+      {"a link to nothing",
+       [](const TTestFolder& folder) {
+         std::filesystem::create_symlink("nowhere", folder.Path("poznamky.ini"));
+       },
+       AsItIs, "odkaz na soubor poznámek nevede k žádnému souboru"},
+      {"a pipe",
+       [](const TTestFolder& folder) { ::mkfifo(folder.Path("poznamky.ini").c_str(), 0644); },
+       AsItIs, "soubor poznámek není obyčejný soubor"},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    c.make(folder);
+    std::string name = folder.Path("poznamky.ini");
+    std::string before = std::filesystem::is_regular_file(name) ? folder.Read("poznamky.ini") : "";
+    std::string result =
+        InChild(c.user, [&] { AddNote(name, {.day = 2, .month = 2, .text = "B"}); });
+    ::chmod(folder.Root().c_str(), 0755);
+    EXPECT_EQ(result, std::string("Poznámku nelze přidat: ") + c.message) << c.name;
+    if (std::filesystem::is_regular_file(name)) EXPECT_EQ(folder.Read("poznamky.ini"), before);
+    EXPECT_EQ(folder.Listing(), "poznamky.ini") << c.name;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
   LoadNotes(kData + "/poznamky.ini", notes);
   ASSERT_EQ(notes.Count(), 2u);
   for (std::size_t i = 0; i < notes.Count(); ++i) {
-    TNoteView note = notes.Item(i);
+    tpoznamka note = notes.Item(i);
     EXPECT_NE(note.day, 0) << note.text;
     EXPECT_NE(note.month, 0) << note.text;
   }
@@ -44,7 +44,7 @@ TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
   TNameDayTable nameDays;
   LoadNameDays(kData + "/svatky.ini", nameDays);
   for (std::size_t i = 0; i < notes.Count(); ++i) {
-    TNoteView note = notes.Item(i);
+    tpoznamka note = notes.Item(i);
     const std::string& names = nameDays.Slot(note.month, note.day);
     EXPECT_EQ(names.find(note.text), std::string::npos) << note.text << " beside " << names;
   }

@@ -2,7 +2,8 @@
 # Another local user who can read the working folder holds a lock on it, as
 # `flock -s FOLDER sleep 600` does, or a start stopped while it held the lock
 # alone: a start, its Reload and `kalmora --today` still finish, a reader at
-# once beside another reader and after the bounded wait beside a writer.
+# once beside another reader and after the bounded wait beside a writer; a
+# first start, which writes the settings file, says in Czech that it cannot.
 #   other_user_test.sh START_PROBE KALMORA DATA
 # Exit status 77 where no other user can be had (not root, no setpriv).
 set -eu
@@ -66,10 +67,20 @@ kill -STOP "-$holder"
 today=$(timed "$kalmora" --today)
 start=$(timed "$probe" --locale)
 grep -q "^reloaded: 367 rows" "$stage/out" || fail "exclusive lock: $(cat "$stage/out")"
+# A first start writes the settings file, and never without the lock: it
+# says so in Czech and writes nothing.
 rm setup.ini
-first=$(timed "$probe")
+begin=$(milliseconds)
+status=0
+timeout 20 "$probe" >"$stage/out" 2>&1 || status=$?
+first=$(( $(milliseconds) - begin ))
+[ "$status" -eq 1 ] || fail "a first start beside the lock: status $status: $(cat "$stage/out")"
+grep -q "^Soubor nastavení nelze vytvořit: složku .* právě používá jiný program; zkuste to znovu" \
+  "$stage/out" || fail "a first start beside the lock said: $(cat "$stage/out")"
+[ ! -e setup.ini ] || fail "a first start beside the lock wrote the settings file"
 release
-echo "a stopped start's exclusive lock: --today $today ms, a start with its Reload $start ms, a first start $first ms"
-cmp -s setup.ini "$stage/setup.ini" || fail "the settings file made beside the lock differs"
+timed "$probe" >/dev/null
+echo "a stopped start's exclusive lock: --today $today ms, a start with its Reload $start ms, a first start refused after $first ms"
+cmp -s setup.ini "$stage/setup.ini" || fail "the settings file made after the lock differs"
 [ "$(ls -A | tr '\n' ' ')" = "poznamky.ini setup.ini svatky.ini " ] || fail "left $(ls -A)"
 echo PASS

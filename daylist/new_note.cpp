@@ -1,0 +1,57 @@
+#include "daylist/new_note.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "daylist/moment.h"
+#include "daylist/utf8.h"
+
+namespace kalmora {
+namespace {
+
+// One or two decimal digits, nothing else.
+std::optional<int> SmallNumber(std::string_view digits) {
+  int value = 0;
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// C0 and DEL are single bytes; C1 (U+0080-U+009F) is C2 80 to C2 9F.
+bool HasControlCharacter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsPossibleNoteDate(int day, int month) {
+  if (month < 0 || month > 12 || day < 0 || day > 31) return false;
+  return day == 0 || month == 0 || day <= MonthLength(2024, month);
+}
+
+std::optional<tpoznamka> NoteDateFromText(std::string_view dayMonth) {
+  if (!dayMonth.ends_with('.')) return std::nullopt;
+  dayMonth.remove_suffix(1);
+  std::size_t dot = dayMonth.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::optional<int> day = SmallNumber(dayMonth.substr(0, dot));
+  std::optional<int> month = SmallNumber(dayMonth.substr(dot + 1));
+  if (!day || !month || !IsPossibleNoteDate(*day, *month)) return std::nullopt;
+  return tpoznamka{.day = static_cast<std::uint16_t>(*day),
+                   .month = static_cast<std::uint16_t>(*month),
+                   .text = {}};
+}
+
+bool IsValidNoteText(std::string_view text) {
+  bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+  return !blank && IsValidUtf8(text) && !HasControlCharacter(text);
+}
+
+}  // namespace kalmora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "daylist/note_list.h"
+
+namespace kalmora {
+
+// The rules for a note that the user adds, whether by the dialog or by a
+// command: its date as Czech dates are written and a text that the notes
+// file holds as one line and every output shows as it was typed.
+
+// Whether a day (1-31, or 0 for every day) ever comes in a month (1-12, or
+// 0 for every month): 30.2. and 31.4. never do.
+bool IsPossibleNoteDate(int day, int month);
+
+// "D.M." as Czech dates are written, day first, 0 for every: "24.12.",
+// "1.0." (the first of every month), "0.0." (every day). A note of that
+// date with no text yet; nothing for any other text or a date that never
+// comes.
+std::optional<tpoznamka> NoteDateFromText(std::string_view dayMonth);
+
+// A text a note can have: one line of UTF-8 that is not only blanks and
+// holds no control character (C0, the tab too, DEL or C1), which would act
+// on a terminal that shows it.
+bool IsValidNoteText(std::string_view text);
+
+}  // namespace kalmora

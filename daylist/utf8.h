@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace kalmora {
+
+// Length of the UTF-8 sequence at `i`, or 0 when it is not well formed
+// (overlong forms, surrogates and code points past U+10FFFF included).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+
+bool IsValidUtf8(std::string_view bytes);
+
+}  // namespace kalmora

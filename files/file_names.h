@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kalmora {
+
+// The three files of the working folder.
+inline constexpr const char* kSettingsFile = "setup.ini";
+inline constexpr const char* kNameDaysFile = "svatky.ini";
+inline constexpr const char* kNotesFile = "poznamky.ini";
+inline constexpr const char* kKalmoraFiles[] = {kSettingsFile, kNameDaysFile, kNotesFile};
+
+}  // namespace kalmora

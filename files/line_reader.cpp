@@ -1,0 +1,114 @@
+#include "files/line_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "files/file_error.h"
+#include "files/number_token.h"
+
+namespace kalmora {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+}  // namespace
+
+TLineReader::TLineReader(std::string_view bytes)
+    : data_(bytes.data()), end_(bytes.size()), physicalEnd_(true), readSoFar_(bytes.size()) {
+  SkipByteOrderMark();
+}
+
+// The buffer is left as it comes: reading fills what it uses.
+TLineReader::TLineReader(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {
+  data_ = buffer_.get();
+  SkipByteOrderMark();
+}
+
+bool TLineReader::Available(std::size_t count) {
+  while (end_ - pos_ < count) {
+    if (physicalEnd_) return false;
+    if (pos_ > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    ssize_t got = ::read(fd_, buffer_.get() + end_, kBufferSize - end_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemError(errno);
+    }
+    if (got == 0) physicalEnd_ = true;
+    end_ += static_cast<std::size_t>(got);
+    readSoFar_ += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The next byte, or -1 at the end; a Ctrl-Z that is the last byte is the end.
+int TLineReader::Peek() {
+  if (!Available(1)) return -1;
+  char c = data_[pos_];
+  if (c == kCtrlZ && !Available(2)) return -1;
+  return static_cast<unsigned char>(c);
+}
+
+void TLineReader::SkipByteOrderMark() {
+  if (Available(3) && std::memcmp(data_ + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+}
+
+void TLineReader::SkipLine() {
+  while (Available(1)) {
+    const char* start = data_ + pos_;
+    const void* lineEnd = std::memchr(start, '\n', end_ - pos_);
+    if (lineEnd) {
+      pos_ += static_cast<std::size_t>(static_cast<const char*>(lineEnd) - start) + 1;
+      return;
+    }
+    pos_ = end_;
+  }
+}
+
+std::optional<std::string> TLineReader::ReadTextLineOrEnd() {
+  if (Peek() < 0) return std::nullopt;
+  std::string line;
+  bool ended = false;
+  while (!ended && Available(1)) {
+    const char* start = data_ + pos_;
+    const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    ended = lineEnd != nullptr;
+    if (!ended) lineEnd = data_ + end_;
+    line.append(start, lineEnd);
+    pos_ += static_cast<std::size_t>(lineEnd - start) + (ended ? 1 : 0);
+  }
+  if (!ended && !line.empty() && line.back() == kCtrlZ) line.pop_back();
+  std::erase(line, '\r');
+  return line;
+}
+
+std::string TLineReader::ReadTextLine() { return ReadTextLineOrEnd().value_or(""); }
+
+std::optional<std::int32_t> TLineReader::ReadNumberLineOrEnd() {
+  // Blanks, control characters and line ends before the number, across any
+  // number of lines; a closing Ctrl-Z is one of them.
+  for (;;) {
+    while (pos_ < end_ && static_cast<unsigned char>(data_[pos_]) <= ' ') ++pos_;
+    if (pos_ < end_) break;
+    if (!Available(1)) return std::nullopt;
+  }
+  char token[32];
+  std::size_t length = 0;
+  while (length < sizeof token && Available(1) && static_cast<unsigned char>(data_[pos_]) > ' ')
+    token[length++] = data_[pos_++];
+  std::optional<std::int32_t> number = ParseNumberToken(std::string_view(token, length));
+  if (!number) throw TFileError(kInvalidNumericInput);
+  SkipLine();
+  return number;
+}
+
+std::int32_t TLineReader::ReadNumberLine() { return ReadNumberLineOrEnd().value_or(0); }
+
+}  // namespace kalmora

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kalmora {
+
+// Reads the lines of one of Kalmora's text files, either from bytes in
+// memory or from an open file, through a buffer of its own. Bytes pass
+// unconverted.
+//
+// A line ends at LF or CR LF; any other CR is dropped. A Ctrl-Z as the very
+// last byte, and a UTF-8 byte-order mark at the very start, are not part of
+// the text. Reading past the end never fails.
+class TLineReader {
+ public:
+  // The bytes must outlive the reader.
+  explicit TLineReader(std::string_view bytes);
+  // Reads the file from where it stands; the descriptor stays the caller's.
+  explicit TLineReader(int fd);
+
+  void SkipLine();
+  std::string ReadTextLine();
+  // Nothing when the end of the file comes before the line.
+  std::optional<std::string> ReadTextLineOrEnd();
+  std::int32_t ReadNumberLine();
+  // Nothing when only blanks and line ends remain; raises TFileError 106
+  // for a number it cannot read.
+  std::optional<std::int32_t> ReadNumberLineOrEnd();
+
+  // How many bytes reading has passed (the byte-order mark too).
+  std::uint64_t Offset() const { return readSoFar_ - (end_ - pos_); }
+
+ private:
+  int Peek();
+  bool Available(std::size_t count);
+  void SkipByteOrderMark();
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;  // reading a file only
+  const char* data_ = nullptr;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool physicalEnd_ = false;
+  std::uint64_t readSoFar_ = 0;
+};
+
+}  // namespace kalmora

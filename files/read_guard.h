@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/stat.h>
+
+namespace kalmora {
+
+// Tells whether anyone opens a file for writing while it is rewritten from
+// what was read of it: an editor that saves in place empties the file when
+// it opens it and writes later, so bytes read meanwhile are not the file.
+//
+// The kernel's read lease does it where the file system grants one: it is
+// granted only while nobody has the file open for writing, and broken when
+// someone opens it so, whose open then waits until the lease is let go (or
+// the kernel's lease-break-time has passed). Where no lease is to be had,
+// every process's open files that this user may see are looked at instead,
+// and the file's size, change time and modification time compared; a writer
+// that opens and closes the file between two looks is seen by those.
+class TReadGuard {
+ public:
+  enum TStart { stGuarded, stWritersOpen };
+
+  TReadGuard() = default;
+  TReadGuard(const TReadGuard&) = delete;
+  TReadGuard& operator=(const TReadGuard&) = delete;
+  ~TReadGuard();
+
+  // Starts guarding the open file `fd`, whose status is `status`, or says
+  // that someone has it open for writing now.
+  TStart Start(int fd, const struct stat& status);
+
+  // Whether someone opened the file for writing, or it changed, since Start.
+  bool Disturbed() const;
+  // The same once the file has been renamed, which changes its change time.
+  bool DisturbedSinceRename() const;
+
+  // Whether a lease guards it (and not a look at the open files).
+  bool Leased() const { return leased_; }
+
+ private:
+  bool Disturbed(bool renamed) const;
+
+  int fd_ = -1;
+  bool leased_ = false;
+  struct stat status_ {};
+};
+
+// Whether another process that this user may see has the file of that
+// device and inode open for writing.
+bool OpenForWritingElsewhere(dev_t device, ino_t inode);
+
+}  // namespace kalmora

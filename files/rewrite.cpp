@@ -1,0 +1,156 @@
+#include "files/rewrite.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "files/file_error.h"
+#include "files/folder_lock.h"
+#include "files/read_guard.h"
+
+namespace kalmora {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+[[noreturn]] void RefuseBusy(const std::string& noun) {
+  ThrowRefusal(kSystemErrorBase + EBUSY, noun + " právě zapisuje jiný program; zkuste to znovu");
+}
+
+// The file that is rewritten: the name itself, or where a symbolic link by
+// that name leads, so that the link stays.
+std::string TargetOf(const std::string& name, const std::string& noun) {
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return name;
+  std::unique_ptr<char, decltype(&std::free)> target(::realpath(name.c_str(), nullptr), &std::free);
+  if (!target && (errno == ENOENT || errno == ELOOP))
+    ThrowRefusal(kInvalidFilename, "odkaz na " + noun + " nevede k žádnému souboru");
+  if (!target) ThrowSystemError(errno);
+  return target.get();
+}
+
+// The file as it is opened to be read for the rewrite.
+struct TOldFile {
+  enum TState { osMissing, osBusy, osOpen };
+  TState state = osMissing;
+  int fd = -1;
+  struct stat status {};
+
+  TOldFile() = default;
+  TOldFile(const TOldFile&) = delete;
+  TOldFile& operator=(const TOldFile&) = delete;
+  ~TOldFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Refuses what Kalmora does not rewrite: anything but a regular file, and a
+// file whose owner has not let this user write it.
+void RefuseUnwritable(const struct stat& status, const std::string& noun) {
+  if (S_ISDIR(status.st_mode)) ThrowRefusal(kFileAccessDenied, noun + " je složka");
+  if (!S_ISREG(status.st_mode)) ThrowRefusal(kFileAccessDenied, noun + " není obyčejný soubor");
+  if (status.st_uid != ::geteuid())
+    ThrowRefusal(kFileAccessDenied, noun + " patří jinému uživateli");
+  if (!(status.st_mode & S_IWUSR)) ThrowRefusal(kFileAccessDenied, noun + " je jen pro čtení");
+}
+
+void OpenOld(const std::string& target, const std::string& noun, TOldFile& old) {
+  old.fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (old.fd < 0) {
+    if (errno == ENOENT) return;
+    // Another's write lease; or a link that someone put in the file's place.
+    if (errno == EWOULDBLOCK || errno == ELOOP) {
+      old.state = TOldFile::osBusy;
+      return;
+    }
+    ThrowSystemError(errno);
+  }
+  if (::fstat(old.fd, &old.status) != 0) ThrowSystemError(errno);
+  RefuseUnwritable(old.status, noun);
+  old.state = TOldFile::osOpen;
+}
+
+// All of the file, read into one buffer of its size, for the memory an add
+// may take is that of the file and its copy on disk.
+std::string ReadAll(int fd, off_t size) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(have + 64 * 1024);
+    ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowSystemError(errno);
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+bool StillAt(const std::string& target, const struct stat& file) {
+  struct stat now {};
+  return ::lstat(target.c_str(), &now) == 0 && now.st_dev == file.st_dev &&
+         now.st_ino == file.st_ino && now.st_size == file.st_size &&
+         now.st_mtim.tv_sec == file.st_mtim.tv_sec && now.st_mtim.tv_nsec == file.st_mtim.tv_nsec;
+}
+
+bool CreateMissing(const TWriterLock& lock, const std::string& target, const TRewrite& rewrite) {
+  TWholeFile out(lock, target);
+  rewrite(std::nullopt, out);
+  out.Finish(NewFileMode(), ::getegid());
+  return out.PutInPlaceIfAbsent();
+}
+
+// One try of the rewrite: says false, changing nothing, when the file is
+// being written or was replaced meanwhile, to be read again.
+bool TryRewrite(const TWriterLock& lock, const std::string& target, const std::string& noun,
+                const TRewrite& rewrite) {
+  TOldFile old;
+  OpenOld(target, noun, old);
+  if (old.state == TOldFile::osMissing) return CreateMissing(lock, target, rewrite);
+  if (old.state == TOldFile::osBusy) return false;
+  TReadGuard guard;
+  if (guard.Start(old.fd, old.status) == TReadGuard::stWritersOpen) return false;
+  std::string bytes = ReadAll(old.fd, old.status.st_size);
+  TWholeFile out(lock, target);
+  rewrite(bytes, out);
+  out.Finish(old.status.st_mode & 07777, old.status.st_gid);
+  if (guard.Disturbed()) return false;
+  TWholeFile::TExchange exchange = out.ExchangeWithTarget();
+  if (exchange == TWholeFile::exTargetGone) return false;
+  if (exchange == TWholeFile::exExchanged) {
+    if (out.ExchangedOut(old.status) && !guard.DisturbedSinceRename()) return true;
+    out.UndoExchange();
+    return false;
+  }
+  if (!StillAt(target, old.status)) return false;
+  out.Replace();
+  return true;
+}
+
+}  // namespace
+
+void RewriteFile(const std::string& name, const std::string& noun, const TRewrite& rewrite) {
+  std::string target = TargetOf(name, noun);
+  std::string folder = FolderOf(target);
+  TWriterLock lock(folder);
+  if (TargetOf(name, noun) != target) RefuseBusy(noun);  // the link was changed meanwhile
+  TidyLeftTemporaries(folder);
+  auto deadline = TClock::now() + std::chrono::milliseconds(TFolderLock::kLockWaitMs);
+  auto pause = std::chrono::milliseconds(1);
+  while (!TryRewrite(lock, target, noun, rewrite)) {
+    if (TClock::now() >= deadline) RefuseBusy(noun);
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  SyncFolder(folder);
+}
+
+}  // namespace kalmora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/whole_file.h"
+
+namespace kalmora {
+
+// Writes a new file from what the file holds: given its bytes (nothing when
+// there is no file), writes the whole new file to `out`. It may be asked
+// again with newer bytes.
+using TRewrite = std::function<void(std::optional<std::string_view> old, TWholeFile& out)>;
+
+// Rewrites the user's file `name` (relative to the working folder) from what
+// it holds, losing nothing that anyone else writes meanwhile:
+//   - in the writer lock of the file's folder, which another writer cannot
+//     have at the same time;
+//   - from bytes that nobody was writing: a file someone has open for
+//     writing, or opens while the new file is made, is read again once they
+//     are done (TReadGuard);
+//   - the new file exchanged with the old one in one step and the old one
+//     checked to be what was read; a file that an editor renamed into place
+//     meanwhile goes back and is read again. Where the file system cannot
+//     exchange (FUSE), the check comes just before the rename.
+// Through a symbolic link, the link's target is rewritten and the link
+// stays. The new file keeps the old one's mode and group; a missing file is
+// created. Raises a refusal in Czech, changing nothing, for a folder, a
+// special file, a dangling link, another user's file, a read-only file, and
+// a file or a lock that others keep busy past the bound; other file errors
+// as they arise, before anything changed. A refusal names the file by
+// `noun`, as in "soubor poznámek je jen pro čtení".
+void RewriteFile(const std::string& name, const std::string& noun, const TRewrite& rewrite);
+
+}  // namespace kalmora

@@ -1,0 +1,104 @@
+#include "files/folder_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "test_folder.h"
+
+namespace kalmora {
+namespace {
+
+using testing::DropRoot;
+using testing::InChild;
+using testing::TTestFolder;
+
+// A process that takes a lock with `take`, then goes on as a writer does
+// (its memory grows as it reads a file) until it is killed.
+class THolder {
+ public:
+  explicit THolder(const std::function<void()>& take) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      take();
+      char byte = 1;
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+      std::vector<char> read(64 << 20, 'x');
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    held_ = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~THolder() { Kill(); }
+  bool Held() const { return held_; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+std::string TakeWriterLock(const std::string& folder) {
+  return InChild(DropRoot, [&] { TWriterLock lock(folder); });
+}
+
+TEST(WriterLock, RefusesWhileAnotherHoldsTheFolder) {
+  TTestFolder folder;
+  for (int operation : {LOCK_EX, LOCK_SH}) {
+    THolder holder([&] {
+      int fd = ::open(folder.Root().c_str(), O_RDONLY | O_DIRECTORY);
+      if (fd < 0 || ::flock(fd, operation) != 0) ::_exit(1);
+    });
+    ASSERT_TRUE(holder.Held());
+    EXPECT_EQ(TakeWriterLock(folder.Root()),
+              "složku " + folder.Root() + " právě používá jiný program; zkuste to znovu");
+    holder.Kill();
+    EXPECT_EQ(TakeWriterLock(folder.Root()), "ok");
+  }
+}
+
+// Its owner may write the folder but not open it: writers exclude each
+// other by the lock file, which a writer that died leaves to the next.
+TEST(WriterLock, TakesALockFileWhereTheFolderCannotBeOpened) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
+  TTestFolder folder;
+  std::string closed = folder.Path("closed");
+  std::filesystem::create_directory(closed);
+  ASSERT_EQ(::chown(closed.c_str(), 65534, 65534), 0);
+  ::chmod(closed.c_str(), 0300);
+  std::string lockFile = closed + "/" + TWriterLock::kLockFileName;
+
+  THolder holder([&] {
+    if (!DropRoot()) ::_exit(1);
+    new TWriterLock(closed);  // held until the process is killed
+  });
+  ASSERT_TRUE(holder.Held());
+  EXPECT_TRUE(std::filesystem::exists(lockFile));
+  EXPECT_EQ(TakeWriterLock(closed),
+            "složku " + closed + " právě používá jiný program; zkuste to znovu");
+  holder.Kill();
+  EXPECT_EQ(TakeWriterLock(closed), "ok");
+  EXPECT_FALSE(std::filesystem::exists(lockFile));
+  ::chmod(closed.c_str(), 0700);
+  EXPECT_TRUE(std::filesystem::is_empty(closed));
+}
+
+}  // namespace
+}  // namespace kalmora

@@ -1,0 +1,178 @@
+#include "files/whole_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "files/file_error.h"
+#include "files/file_names.h"
+
+namespace kalmora {
+namespace {
+
+bool Exists(const std::string& name) {
+  struct stat status {};
+  return ::lstat(name.c_str(), &status) == 0;
+}
+
+bool CannotDoThatHere(int errnoValue) {
+  return errnoValue == EINVAL || errnoValue == ENOSYS || errnoValue == EOPNOTSUPP;
+}
+
+bool AllOf(std::string_view text, bool (*kind)(char)) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), kind);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlphanumeric(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The process that made a temporary "NAME.<pid>-<tag>.tmp" of one of
+// Kalmora's files, if `entry` is one: the tag is this program's number or
+// the launcher's letters.
+std::optional<pid_t> TempOwner(std::string_view entry) {
+  for (std::string_view file : kKalmoraFiles) {
+    if (!entry.starts_with(file) || entry.size() <= file.size() || entry[file.size()] != '.' ||
+        !entry.ends_with(".tmp"))
+      continue;
+    std::string_view rest = entry.substr(file.size() + 1, entry.size() - file.size() - 5);
+    std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    std::string_view pid = rest.substr(0, dash), tag = rest.substr(dash + 1);
+    if (pid.size() > 9 || tag.size() > 12 || !AllOf(pid, IsDigit) || !AllOf(tag, IsAlphanumeric))
+      return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+  }
+  return std::nullopt;
+}
+
+bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+TWholeFile::TWholeFile(const TWriterLock& lock, const std::string& target) : target_(target) {
+  (void)lock;  // held by the caller for as long as this lives
+  for (int attempt = 0;; ++attempt) {
+    name_ = TempName(target, attempt);
+    fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    if (errno != EEXIST || attempt == 100) {
+      name_.clear();
+      ThrowSystemError(errno);
+    }
+  }
+}
+
+TWholeFile::~TWholeFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!name_.empty()) ::unlink(name_.c_str());
+}
+
+void TWholeFile::Write(std::string_view bytes) { WriteAll(fd_, bytes); }
+
+void TWholeFile::Finish(mode_t mode, gid_t group) {
+  ::fchmod(fd_, mode);
+  if (group != ::getegid()) [[maybe_unused]]
+    int ignored = ::fchown(fd_, -1, group);
+  struct stat status {};
+  if (::fsync(fd_) != 0 || ::fstat(fd_, &status) != 0) ThrowSystemError(errno);
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
+  // Closed before it is renamed, so that a file system that writes on close
+  // has written it all.
+  if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) ThrowSystemError(errno);
+}
+
+bool TWholeFile::PutInPlaceIfAbsent() {
+  if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return false;
+    if (!CannotDoThatHere(errno)) ThrowSystemError(errno);
+    if (Exists(target_)) return false;
+    if (::rename(name_.c_str(), target_.c_str()) != 0) ThrowSystemError(errno);
+  }
+  name_.clear();
+  return true;
+}
+
+TWholeFile::TExchange TWholeFile::ExchangeWithTarget() {
+  if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0)
+    return exExchanged;
+  if (CannotDoThatHere(errno)) return exCannot;
+  if (errno == ENOENT && Exists(name_)) return exTargetGone;
+  ThrowSystemError(errno);
+}
+
+bool TWholeFile::ExchangedOut(const struct stat& file) const {
+  struct stat out {};
+  return ::lstat(name_.c_str(), &out) == 0 && out.st_dev == file.st_dev &&
+         out.st_ino == file.st_ino && out.st_size == file.st_size &&
+         out.st_mtim.tv_sec == file.st_mtim.tv_sec && out.st_mtim.tv_nsec == file.st_mtim.tv_nsec;
+}
+
+bool TWholeFile::Holds(const std::string& name, ino_t inode) const {
+  struct stat status {};
+  return ::lstat(name.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode;
+}
+
+void TWholeFile::UndoExchange() {
+  if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
+    ThrowSystemError(errno);
+  // What came back should be this file; anything else was put there since
+  // and goes back in place, the older file staying here to be removed.
+  if (!Holds(name_, inode_) &&
+      ::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
+    ThrowSystemError(errno);
+}
+
+void TWholeFile::Replace() {
+  if (::rename(name_.c_str(), target_.c_str()) != 0) ThrowSystemError(errno);
+  name_.clear();
+}
+
+std::string TempName(const std::string& name, int attempt) {
+  return name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+void TidyLeftTemporaries(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::optional<pid_t> owner = TempOwner(entry->d_name);
+    if (owner && *owner != ::getpid() && !Running(*owner))
+      ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemError(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace kalmora
