@@ -310,13 +310,20 @@ namespace {
 constexpr std::string_view kReplacement = "\uFFFD";
 
 // The length of the control character at `at` (C0 but the tab, DEL, or C1
-// as UTF-8: C2 80 to C2 9F), or 0 for any other.
+// as UTF-8: C2 80 to C2 9F), or of a character that turns the direction of
+// what follows or ends a line where the terminal does not know it (U+202A
+// to U+202E, U+2066 to U+2069, U+2028 and U+2029: E2 80 A8 to E2 80 AE and
+// E2 81 A6 to E2 81 A9); 0 for any other.
 std::size_t ControlLength(std::string_view text, std::size_t at) {
-  auto byte = static_cast<unsigned char>(text[at]);
-  if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return 1;
-  if (byte == 0xC2 && at + 1 < text.size() &&
-      (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80)
-    return 2;
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  if ((byte(at) < 0x20 && byte(at) != '\t') || byte(at) == 0x7F) return 1;
+  if (byte(at) == 0xC2 && at + 1 < text.size() && (byte(at + 1) & 0xE0) == 0x80) return 2;
+  if (byte(at) == 0xE2 && at + 2 < text.size()) {
+    unsigned char second = byte(at + 1), third = byte(at + 2);
+    if ((second == 0x80 && third >= 0xA8 && third <= 0xAE) ||
+        (second == 0x81 && third >= 0xA6 && third <= 0xA9))
+      return 3;
+  }
   return 0;
 }
 

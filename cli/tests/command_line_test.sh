@@ -27,5 +27,14 @@ for wrong in "--find" "--list x" "--list 1 2" "--ics --tsv" "--today now"; do
   grep -q "kalmora --today" "$folder.err" || fail "$wrong: no usage"
   [ ! -s "$folder.out" ] || fail "$wrong: wrote to standard output"
 done
+# A note whose text would act on a terminal is no note: the usage, and the
+# notes as they were.
+for text in "$(printf 'a\033[2Jb')" "$(printf 'tab\tstop')" "$(printf 'c1 \302\233')"; do
+  status=0
+  bare --add 1.1. "$text" >"$folder.out" 2>"$folder.err" || status=$?
+  [ "$status" -eq 2 ] || fail "--add with a control character: status $status"
+  grep -q "kalmora --add" "$folder.err" || fail "--add with a control character: no usage"
+  [ "$(cat poznamky.ini)" = "-1" ] || fail "--add with a control character changed the notes"
+done
 rm -f "$folder.out" "$folder.err"
 echo PASS

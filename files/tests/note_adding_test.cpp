@@ -110,8 +110,18 @@ TEST(NoteDate, ReadsDayAndMonthWithZeroForEvery) {
       EXPECT_EQ(std::make_pair(int(note->day), int(note->month)), *c.dayMonth) << c.text;
     }
   }
-  EXPECT_TRUE(IsValidNoteText("Štědrý den"));
-  for (const char* bad : {"", "  \t", "dva\nřádky", "cr\r", "\xFF"})
+  for (const char* good : {"Štědrý den",
+                           "a\xC2\xA0"
+                           "b",
+                           "\u202E obráceně", " x "})
+    EXPECT_TRUE(IsValidNoteText(good)) << good;
+  // Blanks alone, more than a line, not UTF-8, and the control characters:
+  // C0 (the tab too), DEL and C1.
+  for (const char* bad : {"", "   ", "dva\nřádky", "cr\r", "\xFF", "tab\there", "\x1B[2Jsmazáno",
+                          "bell\x07", "del\x7F",
+                          "csi\xC2\x9B"
+                          "2J",
+                          "\xC2\x80"})
     EXPECT_FALSE(IsValidNoteText(bad)) << bad;
 }
 
