@@ -1,5 +1,7 @@
 // "Nová poznámka…" by keyboard alone: Insert on the list, the text typed,
 // Tab to how often, Enter; the note is in the file and the list shows it.
+#include "window/note_dialog.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,7 +12,6 @@
 #include <QTimer>
 
 #include "window/columns.h"
-#include "window/note_dialog.h"
 #include "window/tests/form_fixture.h"
 
 namespace kalmora {
@@ -79,23 +80,29 @@ TEST_F(NewNoteTest, KeyboardAloneAddsTheNoteAndTheListShowsIt) {
 
   EXPECT_TRUE(accessible);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join(" ").toStdString();
-  EXPECT_EQ(folder_.Read("poznamky.ini"), "12\n24\nŠtědrý den\n" + dayMonth[1].toStdString() +
-                                              "\n0\nZalít kytky\n-1\n");
+  EXPECT_EQ(folder_.Read("poznamky.ini"),
+            "12\n24\nŠtědrý den\n" + dayMonth[1].toStdString() + "\n0\nZalít kytky\n-1\n");
   EXPECT_TRUE(Cell(*form, row, kNotesColumn).contains("Zalít kytky"));
 }
 
-TEST_F(NewNoteTest, EscapeAddsNothingAndAnEmptyTextCannotBeConfirmed) {
+TEST_F(NewNoteTest, EscapeAddsNothingAndNoBlankOrControlTextCanBeConfirmed) {
   ShipFiles();
   std::unique_ptr<TForm1> form = Open();
   Activate(*form);
   bool okEnabled = true;
+  bool okForControls = true;
   OnDialog([&](TNoteDialog& dialog) {
+    // Pasted, as no key types them.
+    dialog.TextEdit->setText("smazat\x1B[2J\tobrazovku");
+    okForControls = dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled();
+    dialog.TextEdit->clear();
     Type(dialog, "   ");
     okEnabled = dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled();
     Key(dialog, Qt::Key_Return);  // nothing: OK is off
     Key(dialog, Qt::Key_Escape);
   });
   QTest::keyClick(form->report, Qt::Key_Insert);
+  EXPECT_FALSE(okForControls);
   EXPECT_FALSE(okEnabled);
   EXPECT_EQ(folder_.Read("poznamky.ini"), "-1\n");
 }
