@@ -6,6 +6,7 @@
 // window; its own life is bounded, since a session bus that accepts and
 // never answers would hold GIO for minutes.
 #include <gio/gio.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -41,11 +42,24 @@ void FlushSessionBus() {
   g_object_unref(bus);
 }
 
+// The bound holds whatever the helper inherits: SIGALRM ignored, or blocked,
+// would let it run on.
+void BoundLife() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigaction(SIGALRM, &action, nullptr);
+  sigset_t alarm;
+  ::sigemptyset(&alarm);
+  ::sigaddset(&alarm, SIGALRM);
+  ::sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
+  ::alarm(kLongestLifeSeconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  ::alarm(kLongestLifeSeconds);
+  BoundLife();
   // The path's bytes as the file system has them, whatever their encoding.
   GFile* file = g_file_new_for_path(argv[1]);
   bool started = LaunchWithTextEditor(file) || LaunchWithDefaultApplication(file);

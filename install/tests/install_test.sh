@@ -106,7 +106,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   message=$(env -i PATH="$PATH" setpriv --reuid 54321 --regid 54321 --clear-groups \
     "$prefix/bin/kalmora-launch" 2>&1) || status=$?
   [ "$status" -eq 1 ] || fail "no HOME and no user: status $status"
-  case $message in *"HOME is not set"*) ;; *) fail "no HOME and no user: $message" ;; esac
+  case $message in *"proměnná HOME není nastavená"*) ;; *) fail "no HOME and no user: $message" ;; esac
 else
   echo "SKIP: the user without a home folder needs root"
 fi
@@ -159,6 +159,28 @@ as_user "$home" "$prefix/bin/kalmora-launch" --add 24.12. "Dárky" || fail "--ad
 grep -qx "Dárky" "$home/.local/share/kalmora/poznamky.ini" ||
   fail "--add through the launcher did not reach the notes"
 as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "--today after --add"
+
+# A link stays, even one that leads nowhere now (the notes on a stick that is
+# not plugged in): the launcher says so and Kalmora tells which file is
+# missing. A relative XDG folder counts for nothing.
+home="$stage/dangling"
+folder="$home/.local/share/kalmora"
+mkdir -p "$folder" "$stage/elsewhere"
+ln -s /media/kalmora-stick/poznamky.ini "$folder/poznamky.ini"
+status=0
+(cd "$stage/elsewhere" &&
+ env -i HOME="$home" PATH="$PATH" XDG_DATA_HOME=relative XDG_CONFIG_HOME=relative \
+   "$prefix/bin/kalmora-launch" --today >/dev/null 2>"$stage/err") || status=$?
+[ "$status" -eq 1 ] || fail "a dangling link: status $status: $(cat "$stage/err")"
+grep -qx "kalmora-launch: $folder/poznamky.ini je odkaz, který nikam nevede; zůstává, jak je" \
+  "$stage/err" || fail "a dangling link: $(cat "$stage/err")"
+grep -q "^Soubor: $folder/poznamky.ini$" "$stage/err" || fail "a dangling link: $(cat "$stage/err")"
+[ "$(readlink "$folder/poznamky.ini")" = /media/kalmora-stick/poznamky.ini ] ||
+  fail "the dangling link was replaced"
+[ -z "$(ls -A "$stage/elsewhere")" ] || fail "a relative XDG folder made $(ls -A "$stage/elsewhere")"
+env -i HOME="$home" PATH="$PATH" XDG_CONFIG_HOME=relative "$prefix/bin/kalmora-launch" \
+  --enable-autostart >/dev/null || fail "autostart with a relative XDG_CONFIG_HOME"
+[ -f "$home/.config/autostart/kalmora.desktop" ] || fail "a relative XDG_CONFIG_HOME was used"
 
 # Links planted under every name an earlier launcher would have written
 # through (svatky.ini.<pid>.new for the pids that come next) are never
