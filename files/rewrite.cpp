@@ -77,10 +77,10 @@ void OpenOld(const std::string& target, const std::string& noun, TOldFile& old) 
   old.state = TOldFile::osOpen;
 }
 
-// All of the file, read into one buffer of its size, for the memory an add
-// may take is that of the file and its copy on disk.
+// All of the file, read into one buffer of its size: one byte more, so that
+// the end is seen without the buffer growing, which would copy it.
 std::string ReadAll(int fd, off_t size) {
-  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
   std::size_t have = 0;
   for (;;) {
     if (have == bytes.size()) bytes.resize(have + 64 * 1024);
