@@ -1,5 +1,7 @@
 // The line reader driven by the input and compared, step by step, with the
-// reference reading of the same bytes. The first byte gives the number of
+// reference reading of the same bytes: reading the file, and reading the
+// same bytes in memory, which must pass the same bytes at every step. The
+// first byte gives the number of
 // operation bytes that follow; the second how often the rest, the file, is
 // repeated (so that files pass the 64 KiB read buffer), and with its two top
 // bits, that the file starts with empty lines up to just before the end of
@@ -13,6 +15,7 @@
 
 #include "files/encoding.h"
 #include "files/file_error.h"
+#include "files/line_reader.h"
 #include "files/text_line_file.h"
 #include "fuzzing/fuzz_file.h"
 #include "fuzzing/reference.h"
@@ -23,11 +26,17 @@ namespace {
 
 constexpr std::size_t kLargestFile = 256 * 1024;
 
-// Compares one number line; says whether reading may go on.
-bool SameNumberLine(TTextLineFile& file, reference::TLines& expected) {
-  reference::TNumberLine want = expected.NumberLine();
+// The file's reader and the reader of the same bytes in memory, side by side.
+struct TReaders {
+  TTextLineFile& file;
+  TLineReader& memory;
+};
+
+// Compares one number line of a reader; says whether reading may go on.
+template <typename Reader>
+bool SameNumberLine(Reader& reader, const reference::TNumberLine& want) {
   try {
-    std::optional<std::int32_t> got = file.ReadNumberLineOrEnd();
+    std::optional<std::int32_t> got = reader.ReadNumberLineOrEnd();
     if (std::holds_alternative<reference::TEnd>(want)) {
       FUZZ_CHECK(!got);
     } else {
@@ -42,10 +51,18 @@ bool SameNumberLine(TTextLineFile& file, reference::TLines& expected) {
   }
 }
 
-void SameTextLine(TTextLineFile& file, reference::TLines& expected) {
+bool SameNumberLine(TReaders& readers, reference::TLines& expected) {
+  reference::TNumberLine want = expected.NumberLine();
+  bool fileGoesOn = SameNumberLine(readers.file, want);
+  FUZZ_CHECK(SameNumberLine(readers.memory, want) == fileGoesOn);
+  return fileGoesOn;
+}
+
+void SameTextLine(TReaders& readers, reference::TLines& expected) {
   std::optional<std::string> want = expected.Text();
-  std::optional<std::string> got = file.ReadTextLineOrEnd();
+  std::optional<std::string> got = readers.file.ReadTextLineOrEnd();
   FUZZ_CHECK(got == want);
+  FUZZ_CHECK(readers.memory.ReadTextLineOrEnd() == want);
   if (!got) return;
   // The program's UTF-8 check and Windows-1250 reading against the
   // reference's own.
@@ -67,23 +84,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzzing::TInputFile input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   TTextLineFile file = TTextLineFile::OpenRead(input.Path());
+  TLineReader memory(bytes);
+  TReaders readers{file, memory};
   reference::TLines expected(bytes);
   for (std::size_t i = 0; i < operations; ++i) {
     for (int times = 1 + (script[i] >> 2); times > 0; --times) {
       switch (script[i] % 3) {
         case 0:
-          if (!SameNumberLine(file, expected)) return 0;
+          if (!SameNumberLine(readers, expected)) return 0;
           break;
         case 1:
-          SameTextLine(file, expected);
+          SameTextLine(readers, expected);
           break;
         default:
           file.SkipLine();
+          memory.SkipLine();
           expected.Skip();
       }
+      FUZZ_CHECK(file.Offset() == memory.Offset());
     }
   }
-  while (!expected.AtEnd()) SameTextLine(file, expected);
-  FUZZ_CHECK(!file.ReadTextLineOrEnd());
+  while (!expected.AtEnd()) SameTextLine(readers, expected);
+  FUZZ_CHECK(!file.ReadTextLineOrEnd() && !memory.ReadTextLineOrEnd());
   return 0;
 }
