@@ -113,6 +113,42 @@ bool TakeOverStale(const std::string& name, const TLockFileSeen& seen) {
   return true;
 }
 
+// Makes the lock file with this process's stamp in it, unless there is one:
+// says whether it did, and its inode. Where the file system has unnamed
+// files, the stamp is written before the file gets its name, so that a
+// writer killed meanwhile leaves nothing; elsewhere a lock file without a
+// stamp is one being written, or one left by a writer killed at once.
+bool CreateLockFile(const std::string& name, ino_t& inode) {
+  std::string stamp = ProcessStamp(::getpid());
+  int fd = ::open(FolderOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  bool unnamed = fd >= 0;
+  if (!unnamed) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+      ThrowSystemError(errno);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) return false;
+    if (fd < 0) ThrowSystemError(errno);
+  }
+  struct stat status {};
+  try {
+    if (::fstat(fd, &status) != 0) ThrowSystemError(errno);
+    WriteAll(fd, stamp);
+    if (unnamed && ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD,
+                            name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno != EEXIST) ThrowSystemError(errno);
+      ::close(fd);
+      return false;
+    }
+  } catch (...) {
+    ::close(fd);
+    if (!unnamed) ::unlink(name.c_str());
+    throw;
+  }
+  ::close(fd);
+  inode = status.st_ino;
+  return true;
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& name) {
@@ -179,24 +215,7 @@ void TWriterLock::TakeLockFile() {
   std::string name = folder_ + "/" + kLockFileName;
   auto deadline = Deadline();
   auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      struct stat status {};
-      try {
-        if (::fstat(fd, &status) != 0) ThrowSystemError(errno);
-        WriteAll(fd, ProcessStamp(::getpid()));
-      } catch (...) {
-        ::close(fd);
-        ::unlink(name.c_str());
-        throw;
-      }
-      ::close(fd);
-      lockFile_ = name;
-      lockFileInode_ = status.st_ino;
-      return;
-    }
-    if (errno != EEXIST) ThrowSystemError(errno);
+  while (!CreateLockFile(name, lockFileInode_)) {
     TLockFileSeen seen = LookAtLockFile(name);
     if (seen.exists && seen.stale && TakeOverStale(name, seen)) continue;
     if (seen.exists && TClock::now() >= deadline)
@@ -204,6 +223,7 @@ void TWriterLock::TakeLockFile() {
                    "složku " + FullPath(folder_) + " právě používá jiný program; zkuste to znovu");
     if (seen.exists) Pause(pause);
   }
+  lockFile_ = name;
 }
 
 TWriterLock::~TWriterLock() {

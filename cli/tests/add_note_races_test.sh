@@ -153,7 +153,7 @@ else
   echo "$kind lock: not run (no other user on this file system)"
 fi
 
-# Ten adds at once, then one killed while it may hold the lock, then one
+# Ten adds at once, then five killed while they may hold the lock, then one
 # more, by the owner of a folder that they may write but not open.
 if command -v setpriv >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs ]; }; then
   mkdir closed
@@ -168,10 +168,12 @@ if command -v setpriv >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs 
        2>"$base/err$n" || status=$?; echo "$status" > "$base/status$n") &
   done
   wait
-  (cd closed && $as_other "$kalmora" --add 4.4. "Zabitá" 2>/dev/null) &
-  sleep 0.002
-  kill -9 $! 2>/dev/null || true
-  wait
+  for delay in 0.001 0.002 0.003 0.005 0.008; do
+    (cd closed && exec $as_other "$kalmora" --add 4.4. "Zabitá" 2>/dev/null) &
+    sleep "$delay"
+    kill -9 $! 2>/dev/null || true
+    wait
+  done
   status=0
   (cd closed && timeout 20 $as_other "$kalmora" --add 4.4. "Po zabité") 2>"$base/err11" || status=$?
   cd closed

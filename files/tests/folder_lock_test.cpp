@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -98,6 +99,25 @@ TEST(WriterLock, TakesALockFileWhereTheFolderCannotBeOpened) {
   EXPECT_FALSE(std::filesystem::exists(lockFile));
   ::chmod(closed.c_str(), 0700);
   EXPECT_TRUE(std::filesystem::is_empty(closed));
+}
+
+// A lock file without a stamp is being written, or was left by a writer
+// killed at once where the file system has no unnamed files to stamp first.
+TEST(WriterLock, WaitsForALockFileBeingStampedAndTakesOverOneLeftSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
+  TTestFolder folder;
+  std::string closed = folder.Path("closed");
+  std::filesystem::create_directory(closed);
+  ASSERT_EQ(::chown(closed.c_str(), 65534, 65534), 0);
+  ::chmod(closed.c_str(), 0300);
+  std::string lockFile = closed + "/" + TWriterLock::kLockFileName;
+  folder.Write("closed/" + std::string(TWriterLock::kLockFileName), "");
+  EXPECT_EQ(TakeWriterLock(closed),
+            "složku " + closed + " právě používá jiný program; zkuste to znovu");
+  auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+  std::filesystem::last_write_time(lockFile, longAgo);
+  EXPECT_EQ(TakeWriterLock(closed), "ok");
+  EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
 }  // namespace
