@@ -113,9 +113,11 @@ if command -v strace >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs ]
     ) &
     editor=$!
     status=0
-    timeout 30 strace -f -o /dev/null -e trace=rename,renameat,renameat2 \
-      -e inject=rename,renameat,renameat2:delay_enter=500000 \
-      "$kalmora" --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
+    # LeakSanitizer, in a sanitizer build, cannot work under strace.
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+      timeout 30 strace -f -o /dev/null -e trace=rename,renameat,renameat2 \
+        -e inject=rename,renameat,renameat2:delay_enter=500000 \
+        "$kalmora" --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
     wait "$editor" || true
     check_round "$status" "Přidaná $i" "Editor $i" "$base/err"
   done

@@ -11,10 +11,14 @@ images=$folder.images
 cannot() { echo "$*"; exit 77; }
 
 if [ "$action" = umount ]; then
-  case $kind in
-    tmpfs) umount "$folder" ;;
-    *) fusermount -u "$folder" 2>/dev/null || umount "$folder" ;;
-  esac
+  # The last processes of a test may still be letting go of their files.
+  for _ in $(seq 20); do
+    case $kind in
+      tmpfs) umount "$folder" 2>/dev/null && break ;;
+      *) { fusermount -u "$folder" 2>/dev/null || umount "$folder" 2>/dev/null; } && break ;;
+    esac
+    sleep 0.1
+  done
   [ -f "$images/loop" ] && losetup -d "$(cat "$images/loop")"
   rm -rf "$images"
   exit 0
