@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -56,6 +57,21 @@ class THolder {
   bool held_ = false;
 };
 
+// A folder that its owner, nobody, may write but not open.
+class TClosedFolder {
+ public:
+  TClosedFolder() : path_(folder_.Path("closed")) {
+    std::filesystem::create_directory(path_);
+    if (::chown(path_.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << path_;
+    ::chmod(path_.c_str(), 0300);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  TTestFolder folder_;
+  std::string path_;
+};
+
 std::string TakeWriterLock(const std::string& folder) {
   return InChild(DropRoot, [&] { TWriterLock lock(folder); });
 }
@@ -79,44 +95,36 @@ TEST(WriterLock, RefusesWhileAnotherHoldsTheFolder) {
 // other by the lock file, which a writer that died leaves to the next.
 TEST(WriterLock, TakesALockFileWhereTheFolderCannotBeOpened) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
-  TTestFolder folder;
-  std::string closed = folder.Path("closed");
-  std::filesystem::create_directory(closed);
-  ASSERT_EQ(::chown(closed.c_str(), 65534, 65534), 0);
-  ::chmod(closed.c_str(), 0300);
-  std::string lockFile = closed + "/" + TWriterLock::kLockFileName;
+  TClosedFolder closed;
+  std::string lockFile = closed.Path() + "/" + TWriterLock::kLockFileName;
 
   THolder holder([&] {
     if (!DropRoot()) ::_exit(1);
-    new TWriterLock(closed);  // held until the process is killed
+    new TWriterLock(closed.Path());  // held until the process is killed
   });
   ASSERT_TRUE(holder.Held());
   EXPECT_TRUE(std::filesystem::exists(lockFile));
-  EXPECT_EQ(TakeWriterLock(closed),
-            "složku " + closed + " právě používá jiný program; zkuste to znovu");
+  EXPECT_EQ(TakeWriterLock(closed.Path()),
+            "složku " + closed.Path() + " právě používá jiný program; zkuste to znovu");
   holder.Kill();
-  EXPECT_EQ(TakeWriterLock(closed), "ok");
+  EXPECT_EQ(TakeWriterLock(closed.Path()), "ok");
   EXPECT_FALSE(std::filesystem::exists(lockFile));
-  ::chmod(closed.c_str(), 0700);
-  EXPECT_TRUE(std::filesystem::is_empty(closed));
+  ::chmod(closed.Path().c_str(), 0700);
+  EXPECT_TRUE(std::filesystem::is_empty(closed.Path()));
 }
 
 // A lock file without a stamp is being written, or was left by a writer
 // killed at once where the file system has no unnamed files to stamp first.
 TEST(WriterLock, WaitsForALockFileBeingStampedAndTakesOverOneLeftSo) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
-  TTestFolder folder;
-  std::string closed = folder.Path("closed");
-  std::filesystem::create_directory(closed);
-  ASSERT_EQ(::chown(closed.c_str(), 65534, 65534), 0);
-  ::chmod(closed.c_str(), 0300);
-  std::string lockFile = closed + "/" + TWriterLock::kLockFileName;
-  folder.Write("closed/" + std::string(TWriterLock::kLockFileName), "");
-  EXPECT_EQ(TakeWriterLock(closed),
-            "složku " + closed + " právě používá jiný program; zkuste to znovu");
+  TClosedFolder closed;
+  std::string lockFile = closed.Path() + "/" + TWriterLock::kLockFileName;
+  std::ofstream{lockFile};
+  EXPECT_EQ(TakeWriterLock(closed.Path()),
+            "složku " + closed.Path() + " právě používá jiný program; zkuste to znovu");
   auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
   std::filesystem::last_write_time(lockFile, longAgo);
-  EXPECT_EQ(TakeWriterLock(closed), "ok");
+  EXPECT_EQ(TakeWriterLock(closed.Path()), "ok");
   EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
