@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 for case in default everyday oneday namedays; do
   mkdir -p "$work/$case"
   cp "$root/data/svatky.ini" "$root/data/poznamky.ini" "$work/$case/"
-  "$root/tools/settings-file" "$work/$case/setup.ini"
+  "$root/testing/settings-file" "$work/$case/setup.ini"
 done
 awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "0\n0\npoznámka %d\n", i; print "-1" }' \
   > "$work/everyday/poznamky.ini"

@@ -26,7 +26,7 @@ kalmora=$build/bench/startup_bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 settings() {  # listDays windowHeight notesColumnWidth birthday
-  "$root/tools/settings-file" /dev/stdout listDays="$1" windowHeight="$2" notesColumnWidth="$3" \
+  "$root/testing/settings-file" /dev/stdout listDays="$1" windowHeight="$2" notesColumnWidth="$3" \
     birthday="$4"
 }
 for list in default absurd huge box box10mb; do

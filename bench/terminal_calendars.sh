@@ -14,7 +14,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/data/svatky.ini" "$root/data/poznamky.ini" "$work/"
-"$root/tools/settings-file" "$work/setup.ini"
+"$root/testing/settings-file" "$work/setup.ini"
 printf 'REM Dec 24 MSG Štědrý den\nREM Jan 1 MSG Nový rok\n' > "$work/reminders"
 
 remind="remind -q $work/reminders"

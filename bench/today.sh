@@ -9,7 +9,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/data/svatky.ini" "$root/data/poznamky.ini" "$work/"
-"$root/tools/settings-file" "$work/setup.ini"
+"$root/testing/settings-file" "$work/setup.ini"
 hyperfine -N -w 20 -r 300 --export-json "$work/times.json" \
   -n floor "env -C $work $build/bench/today_floor" \
   -n today "env -C $work $build/bin/kalmora --today" >/dev/null

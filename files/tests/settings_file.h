@@ -5,7 +5,7 @@
 namespace kalmora::testing {
 
 // A settings file for the tests: the defaults, with any value changed, each
-// under a short label. tools/settings-file writes the same for scripts.
+// under a short label. testing/settings-file writes the same for scripts.
 struct TSettingsFile {
   int listDays = 367, windowHeight = 213, pastDays = 2, watchDays = 12, notesColumnWidth = 300,
       autoCloseMs = 10000;

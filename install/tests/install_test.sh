@@ -5,7 +5,7 @@
 set -eu
 build=$1
 data=$2
-tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+testing=$(cd "$(dirname "$0")/../../testing" && pwd)
 version=$3
 stage=$(mktemp -d)
 prefix="$stage/opt/kalmora apps"
@@ -51,7 +51,7 @@ as_user() {
 # A working folder whose settings close the window 300 ms after it opens.
 closing_folder() {
   mkdir -p "$1"
-  "$tools/settings-file" "$1/setup.ini" watchDays=0 autoCloseMs=300
+  "$testing/settings-file" "$1/setup.ini" watchDays=0 autoCloseMs=300
 }
 
 # The menu entry, started as the desktop starts it: the launcher makes the

@@ -11,7 +11,7 @@ trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$stage/work" "$stage/.config/gtk-3.0"
 cp "$data/svatky.ini" "$data/poznamky.ini" "$stage/work/"
-tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+testing=$(cd "$(dirname "$0")/../../testing" && pwd)
 cd "$stage/work"
 
 # Runs the probe under a theme; its line about the status bar must name the
@@ -30,6 +30,6 @@ for points in 11 14; do
     "$points" > "$stage/.config/gtk-3.0/settings.ini"
   check gtk3 "Cantarell $points"
 done
-"$tools/qt6ct-config" "$stage/.config" "Noto Sans" 13
+"$testing/qt6ct-config" "$stage/.config" "Noto Sans" 13
 check qt6ct "Noto Sans 13"
 echo PASS

@@ -11,14 +11,14 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 folder=$stage
 if [ "${3:-}" = qt6ct ]; then
-  "$(dirname "$0")/../../tools/qt6ct-config" "$folder/.config" "DejaVu Sans" 11
+  "$(dirname "$0")/../../testing/qt6ct-config" "$folder/.config" "DejaVu Sans" 11
   export HOME="$folder" XDG_CONFIG_HOME="$folder/.config" QT_QPA_PLATFORMTHEME=qt6ct
   folder="$folder/work"
   mkdir "$folder"
 fi
 cp "$data/svatky.ini" "$folder/"
 printf -- '-1\n' > "$folder/poznamky.ini"
-"$(dirname "$0")/../../tools/settings-file" "$folder/setup.ini" autoCloseMs=300
+"$(dirname "$0")/../../testing/settings-file" "$folder/setup.ini" autoCloseMs=300
 cd "$folder"
 
 if ! timeout 30 xvfb-run -a "$kalmora" -start; then

@@ -4,16 +4,17 @@
 # fuzzing/corpus/. New inputs go to build-fuzz/corpus/; a crash or a broken
 # check leaves its input in build-fuzz/crashes/ and makes this script fail,
 # with the end of the target's log and the input's name.
-#   ./fuzz [SECONDS]
+#   fuzzing/run.sh [SECONDS]     (./test --fuzz [SECONDS])
 set -eu
-cd "$(dirname "$0")"
+cd "$(dirname "$0")/.."
 seconds=${1:-60}
-tools/install-deps clang libclang-rt-14-dev cmake make
+setup/install-deps clang libclang-rt-14-dev cmake make
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKALMORA_FUZZ=ON -DKALMORA_WINDOW=OFF -DKALMORA_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" >/dev/null
 
-targets="line_reader parse_date load_settings load_name_days load_notes add_note"
+# The targets as fuzzing/CMakeLists.txt names them, without "fuzz_".
+targets=$(sed 's/^fuzz_//' build-fuzz/fuzzing/targets.txt)
 mkdir -p build-fuzz/crashes
 for target in $targets; do
   mkdir -p "build-fuzz/corpus/$target"

@@ -5,9 +5,9 @@
 # home until its window shows, and purges it again, with any package the
 # install pulled in, so that the machine is left as it was.
 set -eu
-cd "$(dirname "$0")/.."
-. tools/packages.sh
-tools/install-deps $KALMORA_PACKAGE_PACKAGES
+cd "$(dirname "$0")/../.."
+. setup/packages.sh
+setup/install-deps $KALMORA_PACKAGE_PACKAGES
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 fail() { echo "FAIL: $*"; exit 1; }
 
