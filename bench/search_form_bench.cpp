@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cli/search_form.h"
+#include "search/search_form.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "cli/note_command.h"
 #include "cli/text_outputs.h"
-#include "localetable/locale_table.h"
+#include "locale/locale_table.h"
 
 namespace {
 

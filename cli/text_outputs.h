@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/search_form.h"
+#include "search/search_form.h"
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
 

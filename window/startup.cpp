@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "locale/locale_conventions.h"
+#include "locale/qt/locale_conventions.h"
 #include "window/shipped_icon.h"
 #include "window/Unit1.h"
 

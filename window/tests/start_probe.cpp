@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "daylist/date_text.h"
-#include "locale/locale_conventions.h"
+#include "locale/qt/locale_conventions.h"
 #include "window/Unit1.h"
 #include "window/error_box.h"
 #include "window/tests/ink.h"

@@ -1,9 +1,9 @@
-#include "cli/search_form.h"
+#include "search/search_form.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "cli/search_fold_data.h"
+#include "search/search_fold_data.h"
 
 namespace kalmora {
 namespace {

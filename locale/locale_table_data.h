@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "localetable/locale_table.h"
+#include "locale/locale_table.h"
 
 namespace kalmora::locale_table {
 

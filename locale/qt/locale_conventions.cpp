@@ -1,4 +1,4 @@
-#include "locale/locale_conventions.h"
+#include "locale/qt/locale_conventions.h"
 
 namespace kalmora {
 namespace {

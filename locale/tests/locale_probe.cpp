@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <cstdio>
 
-#include "locale/locale_conventions.h"
+#include "locale/qt/locale_conventions.h"
 
 int main() {
   QLocale system = QLocale::system();

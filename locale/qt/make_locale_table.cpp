@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "locale/locale_conventions.h"
-#include "localetable/locale_table.h"
+#include "locale/qt/locale_conventions.h"
+#include "locale/locale_table.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out,
                "// Made by make_locale_table from Qt %s; the build makes it anew.\n"
-               "#include \"localetable/locale_table_data.h\"\n\n"
+               "#include \"locale/locale_table_data.h\"\n\n"
                "namespace kalmora::locale_table {\n\n"
                "const char kQtVersion[] = \"%s\";\n\n",
                qVersion(), qVersion());

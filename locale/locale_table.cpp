@@ -1,10 +1,10 @@
-#include "localetable/locale_table.h"
+#include "locale/locale_table.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "localetable/locale_table_data.h"
+#include "locale/locale_table_data.h"
 
 namespace kalmora {
 namespace {

@@ -1,7 +1,7 @@
 // The table against Qt itself: every name a user can set gives what
 // QLocale(name) gives, and every environment what QLocale::system() gives
 // in a process started with it.
-#include "localetable/locale_table.h"
+#include "locale/locale_table.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "locale/locale_conventions.h"
-#include "localetable/locale_table_data.h"
+#include "locale/qt/locale_conventions.h"
+#include "locale/locale_table_data.h"
 
 namespace kalmora {
 

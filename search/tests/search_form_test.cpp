@@ -1,6 +1,6 @@
 // The table's folding against Qt's: every character alone, hard cases, and
 // random texts of the characters where folding is hardest.
-#include "cli/search_form.h"
+#include "search/search_form.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/generator/qt_search_form.h"
+#include "search/qt/qt_search_form.h"
 
 namespace kalmora {
 namespace {

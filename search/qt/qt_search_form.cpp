@@ -1,4 +1,4 @@
-#include "cli/generator/qt_search_form.h"
+#include "search/qt/qt_search_form.h"
 
 #include <QChar>
 #include <algorithm>

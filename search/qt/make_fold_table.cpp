@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/generator/qt_search_form.h"
+#include "search/qt/qt_search_form.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out,
                "// Made by make_fold_table from Qt %s; the build makes it anew.\n"
-               "#include \"cli/search_fold_data.h\"\n\n"
+               "#include \"search/search_fold_data.h\"\n\n"
                "namespace kalmora::search_fold {\n\n"
                "const char kQtVersion[] = \"%s\";\n\n"
                "std::span<const TRecord> Records() {\n"
