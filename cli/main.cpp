@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::ios::sync_with_stdio(false);
-    return kalmora::RunTextOutput(*request, kalmora::ConventionsFromEnvironment(),
-                                  kalmora::Now(), std::cout, std::cerr);
+    return kalmora::RunTextOutput(*request, kalmora::ConventionsFromEnvironment(), kalmora::Now(),
+                                  std::cout, std::cerr);
   }
   if (argc > 1 && std::strcmp(argv[1], "--add") == 0) {
     std::optional<kalmora::tpoznamka> note =

@@ -1,3 +1,5 @@
+#include "cli/ics_lines.h"
+#include "cli/terminal_text.h"
 #include "cli/text_outputs.h"
 
 #include <gtest/gtest.h>
@@ -340,52 +342,6 @@ TEST(Ics, WritesATextInPiecesAsTheWholeLine) {
   EXPECT_EQ(unfolded, "DESCRIPTION:" + IcsText(ShownText(text)));
   // No fold between a backslash and the character it escapes.
   EXPECT_EQ(whole.find("\\\r\n "), std::string::npos);
-}
-
-TEST(SearchForm, FoldsCaseAndDiacritics) {
-  EXPECT_EQ(SearchForm("Šárka"), "sarka");
-  EXPECT_EQ(SearchForm("ŽELIŠKA, Štěpán"), "zeliska, stepan");
-  EXPECT_EQ(SearchForm("Ďáblice Ňůť"), "dablice nut");
-}
-
-// A line is folded character by character, or where marks that stay are
-// reordered, in pieces; either must give the folding of the whole line:
-// combining marks out of order (U+0323 before U+0301 reorders), characters
-// that decompose to marks (U+0F73, U+0344), characters outside the BMP,
-// ligatures, ß and İ, and spacing marks that reorder (U+1D16D before
-// U+1D165) beside one that stays alone (U+1B44). The shipped names too.
-TEST(SearchForm, FoldsALongLineAsTheWholeWouldBeFolded) {
-  auto whole = [](const std::string& text) {
-    QString decomposed = QString::fromStdString(text).normalized(QString::NormalizationForm_KD);
-    QString plain;
-    for (QChar c : decomposed)
-      if (c.category() != QChar::Mark_NonSpacing) plain += c;
-    return plain.toCaseFolded().toStdString();
-  };
-  const char* joins[] = {"Ž",
-                         "e\u0301\u0323",
-                         "\u1E69\u0307",
-                         "\u0F73\u0F73",
-                         "a\u0344",
-                         "\U0001D400\U0001D401",
-                         "\uFB01\uFB03",
-                         "\u00DF\u0130",
-                         "x",
-                         "\u1B05\u1B44",
-                         "a\U0001D16D\U0001D165\u0301"};
-  for (const char* unit : joins) {
-    std::string line;
-    while (line.size() < 5000) line += unit;
-    for (std::size_t pad = 0; pad < 4; ++pad) {
-      std::string padded = std::string(pad, 'a') + line;
-      EXPECT_TRUE(SearchForm(padded) == whole(padded)) << unit << " after " << pad;
-    }
-  }
-  std::ifstream shipped(kData + "/svatky.ini");
-  int lines = 0;
-  for (std::string line; std::getline(shipped, line); ++lines)
-    EXPECT_EQ(SearchForm(line), whole(line)) << line;
-  EXPECT_EQ(lines, 372);
 }
 
 }  // namespace

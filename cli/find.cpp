@@ -1,0 +1,24 @@
+// kalmora --find TEXT: every date whose name day holds the text, folded.
+#include "cli/outputs.h"
+#include "cli/terminal_text.h"
+#include "daylist/data_model.h"
+#include "daylist/day_list.h"
+#include "files/loaders.h"
+#include "files/working_folder.h"
+#include "search/search_form.h"
+
+namespace kalmora {
+
+void WriteFound(const std::string& text, std::ostream& out) {
+  TNameDayTable nameDays;
+  LoadNameDays(kNameDaysFile, nameDays);
+  std::string wanted = SearchForm(text);
+  for (std::uint16_t month = 1; month <= 12; ++month)
+    for (std::uint16_t day = 1; day <= MonthLength(2024, month); ++day) {
+      const std::string& names = nameDays.Slot(month, day);
+      if (SearchForm(names).find(wanted) != std::string::npos)
+        out << RowDateText(TCalendarDate{2024, month, day}) << ' ' << ShownText(names) << '\n';
+    }
+}
+
+}  // namespace kalmora

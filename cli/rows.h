@@ -1,0 +1,41 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "daylist/data_model.h"
+#include "daylist/date_text.h"
+#include "daylist/day_list.h"
+#include "daylist/moment.h"
+
+namespace kalmora {
+
+// What a text output loaded: its own, for nothing else shows it.
+struct TLoaded {
+  TSettings settings;
+  TNameDayTable nameDays;
+  TNoteList notes;
+};
+
+// The working folder as the window loads it, but writing nothing.
+void LoadAll(const TDateConventions& conventions, TMoment now, TLoaded& loaded);
+
+// Calls `write` for each of the list's rows, or of its first `limit`, as far
+// as the calendar goes, then fails where the window's list fails. A row's
+// notes are not joined: `write` takes them from the view in pieces, so that
+// no row's text is ever held whole, however long it is.
+template <typename Write>
+void ForEachRow(const TLoaded& loaded, TMoment today, std::optional<std::int64_t> limit,
+                Write write) {
+  TDayListView rows(loaded.settings, loaded.nameDays, loaded.notes, today);
+  std::int64_t count = limit ? std::min(rows.Count(), *limit) : rows.Count();
+  for (std::int64_t i = 0; i < count; ++i) write(rows, i, rows.Row(i, 0));
+  if (!limit || *limit > rows.Count()) rows.ThrowIfCut();
+}
+
+// A date as YYYY-MM-DD.
+std::string IsoDate(const TCalendarDate& date);
+
+}  // namespace kalmora

@@ -1,0 +1,17 @@
+// kalmora --today: today's name day, and today's notes on a second line.
+#include "cli/outputs.h"
+#include "cli/rows.h"
+#include "cli/terminal_text.h"
+
+namespace kalmora {
+
+void WriteToday(const TDateConventions& conventions, TMoment now, std::ostream& out) {
+  TLoaded loaded;
+  LoadAll(conventions, now, loaded);
+  TCalendarDate today = SplitDate(now);
+  out << ShownText(NameDayFor(today, loaded.nameDays)) << '\n';
+  std::string notes = NotesFor(today, loaded.notes);
+  if (!notes.empty()) out << ShownText(notes) << '\n';
+}
+
+}  // namespace kalmora
