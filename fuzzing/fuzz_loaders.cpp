@@ -16,7 +16,7 @@
 #include "daylist/errors.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
-#include "files/tests/default_settings.h"
+#include "testing/settings_file.h"
 #include "fuzzing/fuzz_file.h"
 #include "fuzzing/reference.h"
 

@@ -47,5 +47,5 @@ case $kind in
     need bindfs
     mkdir -p "$images/under"
     bindfs "$images/under" "$folder" || cannot "bindfs failed" ;;
-  *) cannot "unknown kind $kind" ;;
+  *) echo "unknown kind $kind"; exit 2 ;;
 esac

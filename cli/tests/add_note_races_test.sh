@@ -14,32 +14,18 @@
 #   closed:    10 adds at once, and one killed, in a folder its owner
 #              cannot open (mode 0300)
 # Needs root to mount and to be another user; status 77 where it cannot.
-#   add_note_races_test.sh KALMORA MOUNT_FS KIND [ROUNDS]
-set -eu
+#   add_note_races_test.sh KALMORA KIND [ROUNDS]
+. "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
-mount_fs=$2
-kind=$3
-rounds=${4:-6}
-base=$(mktemp -d)
+kind=$2
+rounds=${3:-6}
+context=$kind
+[ "$(id -u)" -eq 0 ] || skip "the races need root"
+base=$stage
 fs=$base/fs
-mounted=false
 holder=""
-cleanup() {
-  cd /
-  [ -n "$holder" ] && kill -TERM "-$holder" 2>/dev/null
-  if $mounted; then sh "$mount_fs" umount "$kind" "$fs" >/dev/null 2>&1 || true; fi
-  rm -rf "$base"
-}
-trap cleanup EXIT
-fail() { echo "FAIL ($kind): $*"; exit 1; }
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: the races need root"; exit 77; }
-chmod 755 "$base"
-if [ "$kind" = folder ]; then
-  mkdir -m 755 "$fs"
-else
-  reason=$(sh "$mount_fs" mount "$kind" "$fs") || { echo "SKIP: $reason"; exit 77; }
-  mounted=true
-fi
+on_exit '[ -z "$holder" ] || kill -TERM "-$holder" 2>/dev/null'
+file_system "$kind" "$fs"
 cp "$kalmora" "$base/kalmora"
 chmod 755 "$base/kalmora"
 kalmora=$base/kalmora

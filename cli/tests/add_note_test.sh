@@ -5,29 +5,15 @@
 # leaves no temporary; ten adds at once keep all ten notes; a full disk and
 # (in a plain folder) a folder the user cannot write change nothing.
 # Prints the counts it saw. Needs root to mount; status 77 where it cannot.
-#   add_note_test.sh KALMORA DATA MOUNT_FS KIND
-set -eu
+#   add_note_test.sh KALMORA DATA KIND
+. "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
 data=$2
-mount_fs=$3
-kind=$4
-base=$(mktemp -d)
+kind=$3
+context=$kind
+base=$stage
 fs=$base/fs
-mounted=false
-cleanup() {
-  cd /
-  if $mounted; then sh "$mount_fs" umount "$kind" "$fs" >/dev/null 2>&1 || true; fi
-  rm -rf "$base"
-}
-trap cleanup EXIT
-fail() { echo "FAIL ($kind): $*"; exit 1; }
-
-if [ "$kind" = folder ]; then
-  mkdir "$fs"
-else
-  reason=$(sh "$mount_fs" mount "$kind" "$fs") || { echo "SKIP: $reason"; exit 77; }
-  mounted=true
-fi
+file_system "$kind" "$fs"
 mkdir "$base/scratch"
 
 # A file big enough that writing it takes a while: 20,000 notes.

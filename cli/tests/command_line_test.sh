@@ -1,14 +1,11 @@
 #!/bin/sh
 # The text outputs as a status bar or a script runs them: no display, no
 # window, nothing written; a wrong option gives the usage and status 2.
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
 data=$2
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-cp "$data/svatky.ini" "$folder/"
-printf -- '-1\n' > "$folder/poznamky.ini"
+folder=$stage/work
+ship_files "$folder"
 cd "$folder"
 bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" "$@"; }
 
@@ -22,19 +19,18 @@ bare --find JANA | grep -qx "24.5. Jana" || fail "--find JANA"
 
 for wrong in "--find" "--list x" "--list 1 2" "--ics --tsv" "--today now"; do
   status=0
-  bare $wrong >"$folder.out" 2>"$folder.err" || status=$?
+  bare $wrong >"$stage/out" 2>"$stage/err" || status=$?
   [ "$status" -eq 2 ] || fail "$wrong: status $status"
-  grep -q "kalmora --today" "$folder.err" || fail "$wrong: no usage"
-  [ ! -s "$folder.out" ] || fail "$wrong: wrote to standard output"
+  grep -q "kalmora --today" "$stage/err" || fail "$wrong: no usage"
+  [ ! -s "$stage/out" ] || fail "$wrong: wrote to standard output"
 done
 # A note whose text would act on a terminal is no note: the usage, and the
 # notes as they were.
 for text in "$(printf 'a\033[2Jb')" "$(printf 'tab\tstop')" "$(printf 'c1 \302\233')"; do
   status=0
-  bare --add 1.1. "$text" >"$folder.out" 2>"$folder.err" || status=$?
+  bare --add 1.1. "$text" >"$stage/out" 2>"$stage/err" || status=$?
   [ "$status" -eq 2 ] || fail "--add with a control character: status $status"
-  grep -q "kalmora --add" "$folder.err" || fail "--add with a control character: no usage"
+  grep -q "kalmora --add" "$stage/err" || fail "--add with a control character: no usage"
   [ "$(cat poznamky.ini)" = "-1" ] || fail "--add with a control character changed the notes"
 done
-rm -f "$folder.out" "$folder.err"
 echo PASS

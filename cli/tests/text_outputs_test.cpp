@@ -1,5 +1,3 @@
-#include "cli/ics_lines.h"
-#include "cli/terminal_text.h"
 #include "cli/text_outputs.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +9,15 @@
 #include <map>
 #include <sstream>
 
+#include "cli/ics_lines.h"
+#include "cli/terminal_text.h"
 #include "daylist/day_list.h"
-#include "files/tests/settings_file.h"
-#include "files/tests/test_folder.h"
+#include "testing/settings_file.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {
 
-const std::string kData = KALMORA_DATA_DIR;
 // Saturday 26 December 2026, in the afternoon.
 const TMoment kSaturday = MakeDate(2026, 12, 26) + 0.6;
 
@@ -51,9 +50,7 @@ class TextOutputs : public ::testing::Test {
   void SetUp() override {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.Root());
-    std::ifstream shipped(kData + "/svatky.ini", std::ios::binary);
-    folder_.Write("svatky.ini", std::string(std::istreambuf_iterator<char>(shipped), {}));
-    folder_.Write("poznamky.ini", "12\n26\nKoledy\n12\n24\nŠtědrý den\n0\n1\nNájem\n-1\n");
+    folder_.ShipFiles("12\n26\nKoledy\n12\n24\nŠtědrý den\n0\n1\nNájem\n");
   }
   void TearDown() override { std::filesystem::current_path(previous_); }
 

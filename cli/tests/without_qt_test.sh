@@ -3,13 +3,11 @@
 # and with every library a Qt program loads shadowed by an empty file (which
 # stops that Qt program), each text output prints what it prints otherwise.
 #   without_qt_test.sh KALMORA DATA QT_PROGRAM
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
 data=$2
 qt_program=$3
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+folder=$stage
 
 if ldd "$kalmora" | grep -Ei 'libQt|libicu'; then fail "kalmora needs Qt"; fi
 

@@ -4,13 +4,11 @@
 # bus lives: the helper ends by itself at its bound of 30 s, even when it
 # inherits SIGALRM ignored.
 #   editor_bound_test.sh KALMORA_EDITOR
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 editor=$1
-stage=$(mktemp -d)
 bus=""
-trap '[ -z "$bus" ] || kill "$bus" 2>/dev/null; rm -rf "$stage"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-command -v xdg-mime >/dev/null || { echo "SKIP: xdg-mime (xdg-utils) is not installed"; exit 77; }
+on_exit '[ -z "$bus" ] || kill "$bus"'
+command -v xdg-mime >/dev/null || skip "xdg-mime (xdg-utils) is not installed"
 
 # The desktop's text editor, as a user registers one for plain text.
 export HOME="$stage" XDG_DATA_HOME="$stage/data" XDG_CONFIG_HOME="$stage/config"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "test_folder.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {

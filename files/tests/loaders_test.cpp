@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -9,9 +10,9 @@
 
 #include "daylist/errors.h"
 #include "daylist/tests/us_conventions.h"
-#include "default_settings.h"
 #include "files/file_error.h"
-#include "test_folder.h"
+#include "testing/settings_file.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {

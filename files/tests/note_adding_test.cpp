@@ -10,7 +10,7 @@
 #include "daylist/new_note.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
-#include "test_folder.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {

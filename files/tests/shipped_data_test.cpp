@@ -4,11 +4,12 @@
 #include <iterator>
 
 #include "files/loaders.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {
 
-const std::string kData = KALMORA_DATA_DIR;
+using testing::kData;
 
 TEST(ShippedNameDays, GiveATextForEveryDateOfALeapYear) {
   TNameDayTable table;

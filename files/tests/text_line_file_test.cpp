@@ -9,9 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 
 #include "files/file_error.h"
-#include "test_folder.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@
 
 #include "files/folder_lock.h"
 #include "files/read_guard.h"
-#include "test_folder.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {

@@ -1,12 +1,10 @@
 #!/bin/sh
 # --help and --version answer without a window: no display is given, so a
 # program that tried to open one would fail.
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
 version=$2
-fail() { echo "FAIL: $*"; exit 1; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+scratch=$stage
 
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" --help) ||
   fail "--help did not exit with 0"

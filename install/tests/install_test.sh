@@ -2,16 +2,14 @@
 # Installs under a prefix with a blank in its name and uses the installed
 # launcher as users do: from the menu entry, through a symbolic link, without
 # HOME, and with shipped name days that a later version corrects.
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 build=$1
 data=$2
-testing=$(cd "$(dirname "$0")/../../testing" && pwd)
 version=$3
-stage=$(mktemp -d)
 prefix="$stage/opt/kalmora apps"
 full=""
-trap 'pkill -f "^$prefix/bin/kalmora" 2>/dev/null || true; [ -z "$full" ] || umount "$full"; rm -rf "$stage"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+on_exit '[ -z "$full" ] || umount "$full"'
+on_exit 'pkill -f "^$prefix/bin/kalmora" 2>/dev/null'
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share="$prefix/share"

@@ -4,12 +4,11 @@
 # files, starts the installed menu entry's command under Xvfb in a temporary
 # home until its window shows, and purges it again, with any package the
 # install pulled in, so that the machine is left as it was.
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 cd "$(dirname "$0")/../.."
 . setup/packages.sh
 setup/install-deps $KALMORA_PACKAGE_PACKAGES
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-fail() { echo "FAIL: $*"; exit 1; }
 
 if dpkg-query -W -f='${Status}' kalmora 2>/dev/null | grep -q "ok installed"; then
   fail "kalmora is installed on this machine already; this test installs and purges it"
@@ -23,17 +22,17 @@ echo "reproducible: $(sha256sum "$deb")"
 lintian --fail-on error,warning --info "$deb" 2>&1 | grep -v "running with root privileges" || true
 lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
 
-before=$(mktemp)
-trap 'rm -f "$before"' EXIT
+before=$stage/packages-before
 dpkg-query -W -f='${Package}\n' | sort > "$before"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "./$deb" >/dev/null
-cleanup() {
+purged=false
+purge() {
+  purged=true
   DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq kalmora >/dev/null || true
   pulled=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$before" - | tr '\n' ' ')
   [ -z "$pulled" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq $pulled >/dev/null
-  rm -f "$before"
 }
-trap cleanup EXIT
+on_exit '$purged || purge'
 
 desktop-file-validate /usr/share/applications/cz.kalmora.Kalmora.desktop || fail "menu entry"
 desktop-file-validate /usr/share/kalmora/kalmora-autostart.desktop || fail "autostart entry"
@@ -49,7 +48,8 @@ done
 
 # The menu entry's command, as the desktop would run it, for a new user.
 command=$(sed -n 's/^Exec=//p' /usr/share/applications/cz.kalmora.Kalmora.desktop)
-home=$(mktemp -d)
+home=$stage/home
+mkdir "$home"
 env -i HOME="$home" PATH=/usr/bin:/bin xvfb-run -a sh -c '
   '"$command"' &
   for wait in $(seq 200); do
@@ -65,8 +65,7 @@ env -i HOME="$home" PATH=/usr/bin:/bin kalmora-launch --enable-autostart >/dev/n
 autostart="$home/.config/autostart/kalmora.desktop"
 [ -f "$autostart" ] || fail "no autostart entry"
 
-cleanup
-trap - EXIT
+purge
 # The user's autostart entry outlives the package: its TryExec makes the
 # desktop skip it instead of running a missing program at every login.
 if command -v gio >/dev/null; then
@@ -74,7 +73,6 @@ if command -v gio >/dev/null; then
     fail "the autostart entry still launches after the purge"
   fi
 fi
-rm -rf "$home"
 for file in $(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^\\.", "", $6); print $6 }'); do
   [ ! -e "$file" ] || fail "$file is left after the purge"
 done

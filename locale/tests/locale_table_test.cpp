@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "locale/qt/locale_conventions.h"
 #include "locale/locale_table_data.h"
+#include "locale/qt/locale_conventions.h"
 
 namespace kalmora {
 
@@ -71,16 +71,80 @@ TEST(LocaleTable, EveryLanguageWithEveryTerritoryAndScript) {
 }
 
 TEST(LocaleTable, OddNamesAsQtReadsThem) {
-  for (const char* name :
-       {"", "C", "POSIX", "C.UTF-8", "c", "xx_CZ", "und_CZ", "und", "cs", "CS_cz", "cS-Cz",
-        "cs_CZ.ISO-8859-2", "cs_CZ@euro", "de_DE.UTF-8@euro", "sr_RS@latin", "sr_Latn_RS",
-        "sr_latn_RS", "sr-Cyrl", "zh_Hant_TW", "zh_TW", "zh-Hant", "zh_HK", "en_US_POSIX",
-        "ja_JP.eucJP", "e", "english", "en_", "_US", "en__US", "en_1", "es_419", "es-419",
-        "en-150", "en_GB.UTF-8", "iw_IL", "he_IL", "no_NO", "nb_NO", "nn", "ces_CZ", "cze",
-        "eng_US", "en_USA", "en_gb", "en.GB", "en@GB", "en_GB_x", "tlh", "qaa", "en_ZZ",
-        "en_Zzzz", "en_Zzzz_GB", "en_zzzz_GB", "\xff", "cs_CZ\xff", "cs\xff", "en-GB-oed", "sv_FI", "fr_CA.UTF-8", "pt_BR",
-        "ko_KR", "hu_HU", "lt_LT", "fa_IR", "ar_EG", "hi_IN", "th_TH", "nds_DE", "ber_MA",
-        "sr_ME", "uz_UZ@cyrillic", "uz_Cyrl", "pa_PK", "pa_Arab"})
+  for (const char* name : {"",
+                           "C",
+                           "POSIX",
+                           "C.UTF-8",
+                           "c",
+                           "xx_CZ",
+                           "und_CZ",
+                           "und",
+                           "cs",
+                           "CS_cz",
+                           "cS-Cz",
+                           "cs_CZ.ISO-8859-2",
+                           "cs_CZ@euro",
+                           "de_DE.UTF-8@euro",
+                           "sr_RS@latin",
+                           "sr_Latn_RS",
+                           "sr_latn_RS",
+                           "sr-Cyrl",
+                           "zh_Hant_TW",
+                           "zh_TW",
+                           "zh-Hant",
+                           "zh_HK",
+                           "en_US_POSIX",
+                           "ja_JP.eucJP",
+                           "e",
+                           "english",
+                           "en_",
+                           "_US",
+                           "en__US",
+                           "en_1",
+                           "es_419",
+                           "es-419",
+                           "en-150",
+                           "en_GB.UTF-8",
+                           "iw_IL",
+                           "he_IL",
+                           "no_NO",
+                           "nb_NO",
+                           "nn",
+                           "ces_CZ",
+                           "cze",
+                           "eng_US",
+                           "en_USA",
+                           "en_gb",
+                           "en.GB",
+                           "en@GB",
+                           "en_GB_x",
+                           "tlh",
+                           "qaa",
+                           "en_ZZ",
+                           "en_Zzzz",
+                           "en_Zzzz_GB",
+                           "en_zzzz_GB",
+                           "\xff",
+                           "cs_CZ\xff",
+                           "cs\xff",
+                           "en-GB-oed",
+                           "sv_FI",
+                           "fr_CA.UTF-8",
+                           "pt_BR",
+                           "ko_KR",
+                           "hu_HU",
+                           "lt_LT",
+                           "fa_IR",
+                           "ar_EG",
+                           "hi_IN",
+                           "th_TH",
+                           "nds_DE",
+                           "ber_MA",
+                           "sr_ME",
+                           "uz_UZ@cyrillic",
+                           "uz_Cyrl",
+                           "pa_PK",
+                           "pa_Arab"})
     ExpectAsQt(name);
 }
 

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "search/qt/qt_search_form.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {
 
-const std::string kData = KALMORA_DATA_DIR;
+using testing::kData;
 
 std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 
@@ -37,14 +38,49 @@ TEST(SearchFormTable, EveryCharacterAloneAsQtFoldsIt) {
 // text, and bytes that are no UTF-8 are each U+FFFD.
 TEST(SearchFormTable, HardCasesAsQtFoldsThem) {
   const char* texts[] = {
-      "Šárka", "STRAßE", "İstanbul", "ﬁﬃ ﬀ", "ǅ ǈ", "e\u0301\u0323", "e\u0323\u0301",
-      "\u1E69\u0307", "\u0F73\u0F73", "a\u0344", "\U0001D400\U0001D401", "½ ㎏ ℡",
-      "\u1B05\u1B44", "a\U0001D16D\U0001D165\u0301", "\U0001D15E\U0001D16D",
-      "a\U0001D167\u0301\U0001D165", "\U0001D165\u0F39\U0001D16D", "한국어 각", "\u1100\u1161",
-      "\xEF\xBB\xBF" "Abc", "\xEF\xBB\xBF\xEF\xBB\xBF" "A", "a\xEF\xBB\xBF" "b", "\xFF",
-      "a\xE2\x82", "\xE2\x82z", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\xE0\x80\xAF",
-      "\xF0\x9F\x98", "\x80\x80", "\xC3", "\xF8\x88\x80\x80\x80", "\xEF\xBF\xBF\xEF\xBF\xBE",
-      "Ω Å K ﬅ", "ΣΑΣ ς", "ǰ ẖ", "\u0345\u0399", "Ⅻ ⓐ", "",
+      "Šárka",
+      "STRAßE",
+      "İstanbul",
+      "ﬁﬃ ﬀ",
+      "ǅ ǈ",
+      "e\u0301\u0323",
+      "e\u0323\u0301",
+      "\u1E69\u0307",
+      "\u0F73\u0F73",
+      "a\u0344",
+      "\U0001D400\U0001D401",
+      "½ ㎏ ℡",
+      "\u1B05\u1B44",
+      "a\U0001D16D\U0001D165\u0301",
+      "\U0001D15E\U0001D16D",
+      "a\U0001D167\u0301\U0001D165",
+      "\U0001D165\u0F39\U0001D16D",
+      "한국어 각",
+      "\u1100\u1161",
+      "\xEF\xBB\xBF"
+      "Abc",
+      "\xEF\xBB\xBF\xEF\xBB\xBF"
+      "A",
+      "a\xEF\xBB\xBF"
+      "b",
+      "\xFF",
+      "a\xE2\x82",
+      "\xE2\x82z",
+      "\xED\xA0\x80",
+      "\xC0\xAF",
+      "\xF4\x90\x80\x80",
+      "\xE0\x80\xAF",
+      "\xF0\x9F\x98",
+      "\x80\x80",
+      "\xC3",
+      "\xF8\x88\x80\x80\x80",
+      "\xEF\xBF\xBF\xEF\xBF\xBE",
+      "Ω Å K ﬅ",
+      "ΣΑΣ ς",
+      "ǰ ẖ",
+      "\u0345\u0399",
+      "Ⅻ ⓐ",
+      "",
   };
   for (const char* text : texts) EXPECT_EQ(SearchForm(text), qt::SearchForm(text)) << text;
 }
@@ -53,10 +89,12 @@ TEST(SearchFormTable, RandomTextsAsQtFoldsThem) {
   // Starters, marks of many classes, marks that stay, and what decomposes
   // to marks, with stray bytes between.
   std::vector<std::string> pieces = {
-      "a", "Z", " ", "é", "Ž", "ß", "İ", "ﬃ", "\u0301", "\u0323", "\u0307", "\u0345", "\u05B0",
-      "\u0F71", "\u0F73", "\u0F39", "\u0344", "\u1B44", "\u0DCA", "\u0BCD", "\U0001D165",
-      "\U0001D16D", "\U0001D167", "\U0001D15E", "\u302A", "\u1DCE", "가", "\u11A8", "\u3099",
-      "\u05BF", "\u0E38", "\u094D", "\xFF", "\xCC", "\xEF\xBB\xBF", "\u20D2", "\u0F80"};
+      "a",          "Z",          " ",          "é",      "Ž",      "ß",      "İ",
+      "ﬃ",          "\u0301",     "\u0323",     "\u0307", "\u0345", "\u05B0", "\u0F71",
+      "\u0F73",     "\u0F39",     "\u0344",     "\u1B44", "\u0DCA", "\u0BCD", "\U0001D165",
+      "\U0001D16D", "\U0001D167", "\U0001D15E", "\u302A", "\u1DCE", "가",     "\u11A8",
+      "\u3099",     "\u05BF",     "\u0E38",     "\u094D", "\xFF",   "\xCC",   "\xEF\xBB\xBF",
+      "\u20D2",     "\u0F80"};
   std::mt19937 random(20261224);
   std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(1, 24);

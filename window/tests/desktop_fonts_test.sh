@@ -3,15 +3,11 @@
 # cut: GNOME's through the GTK platform theme (Adwaita-dark, Cantarell 11
 # and 14) and a qt6ct configuration (Noto Sans 13), on a virtual X display.
 #   desktop_fonts_test.sh START_PROBE DATA
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 probe=$1
 data=$2
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$stage/work" "$stage/.config/gtk-3.0"
 cp "$data/svatky.ini" "$data/poznamky.ini" "$stage/work/"
-testing=$(cd "$(dirname "$0")/../../testing" && pwd)
 cd "$stage/work"
 
 # Runs the probe under a theme; its line about the status bar must name the

@@ -4,35 +4,25 @@
 #   end_to_end.sh KALMORA DATA [qt6ct]
 # With qt6ct, the desktop's settings come from a qt6ct configuration with a
 # dark colour scheme and DejaVu Sans at 11 points, as on a user's desktop.
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
 data=$2
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
 folder=$stage
 if [ "${3:-}" = qt6ct ]; then
-  "$(dirname "$0")/../../testing/qt6ct-config" "$folder/.config" "DejaVu Sans" 11
+  "$testing/qt6ct-config" "$folder/.config" "DejaVu Sans" 11
   export HOME="$folder" XDG_CONFIG_HOME="$folder/.config" QT_QPA_PLATFORMTHEME=qt6ct
   folder="$folder/work"
-  mkdir "$folder"
 fi
-cp "$data/svatky.ini" "$folder/"
-printf -- '-1\n' > "$folder/poznamky.ini"
-"$(dirname "$0")/../../testing/settings-file" "$folder/setup.ini" autoCloseMs=300
+ship_files "$folder"
+"$testing/settings-file" "$folder/setup.ini" autoCloseMs=300
 cd "$folder"
 
-if ! timeout 30 xvfb-run -a "$kalmora" -start; then
-  echo "FAIL: with -start the window did not close itself"
-  exit 1
-fi
+timeout 30 xvfb-run -a "$kalmora" -start || fail "with -start the window did not close itself"
 
 xvfb-run -a "$kalmora" &
 runner=$!
 sleep 3
-if ! kill -0 "$runner" 2>/dev/null; then
-  echo "FAIL: without -start the window closed"
-  exit 1
-fi
+kill -0 "$runner" 2>/dev/null || fail "without -start the window closed"
 pid=$(pgrep -P "$runner" -f "^$kalmora\$" || true)
 [ -n "$pid" ] && kill "$pid"
 wait "$runner" || true

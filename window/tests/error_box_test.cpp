@@ -13,7 +13,7 @@
 #include "daylist/errors.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
-#include "files/tests/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace kalmora {
 namespace {

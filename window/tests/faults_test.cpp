@@ -14,8 +14,8 @@
 #include <regex>
 #include <thread>
 
-#include "files/tests/default_settings.h"
-#include "files/tests/test_folder.h"
+#include "testing/settings_file.h"
+#include "testing/test_folder.h"
 #include "window/tests/probe.h"
 
 namespace kalmora {
@@ -26,15 +26,7 @@ using testing::StartProbe;
 using testing::TProbe;
 using testing::TTestFolder;
 
-const std::string kData = KALMORA_DATA_DIR;
 const std::string& kDefaultSettings = testing::kDefaultSettingsFile;
-
-// Written, not copied: some FUSE file systems know no way to copy a file.
-void ShipFiles(const TTestFolder& folder) {
-  std::ifstream nameDays(kData + "/svatky.ini", std::ios::binary);
-  folder.Write("svatky.ini", std::string(std::istreambuf_iterator<char>(nameDays), {}));
-  folder.Write("poznamky.ini", "-1\n");
-}
 
 // Runs a command; gives its exit status and what it printed.
 std::pair<int, std::string> RunCommand(const std::string& command) {
@@ -63,7 +55,7 @@ class FileSystems : public ::testing::TestWithParam<const char*> {
       ASSERT_EQ(status, 0) << output;
       mounted_ = true;
     }
-    ShipFiles(folder_);
+    folder_.ShipFiles();
   }
 
   void TearDown() override {
@@ -157,7 +149,7 @@ TEST(Faults, RunningOutOfMemoryGivesAClearErrorAndLosesNothing) {
   TTestFolder folder;
   if (std::filesystem::space(folder.Root()).available < (1ull << 30))
     GTEST_SKIP() << "less than 1 GiB free for a 150 MB file";
-  ShipFiles(folder);
+  folder.ShipFiles();
   {
     std::ofstream out(folder.Path("poznamky.ini"), std::ios::binary);
     out << "0\n0\n";

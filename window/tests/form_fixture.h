@@ -8,17 +8,14 @@
 #include <string>
 
 #include "daylist/date_text.h"
-#include "files/tests/settings_file.h"
-#include "files/tests/test_folder.h"
+#include "testing/settings_file.h"
+#include "testing/test_folder.h"
 #include "window/Unit1.h"
 #include "window/error_box.h"
 
 namespace kalmora {
 
 using testing::TSettingsFile;
-
-inline const std::string kData = KALMORA_DATA_DIR;
-
 
 // Each test runs in a fresh working folder, with the error box and the
 // editor replaced by recorders.
@@ -38,10 +35,7 @@ class FormFixture : public ::testing::Test {
     SetEditorLauncher(nullptr);
   }
 
-  void ShipFiles(const std::string& notes = "") {
-    std::filesystem::copy_file(kData + "/svatky.ini", folder_.Path("svatky.ini"));
-    folder_.Write("poznamky.ini", notes + "-1\n");
-  }
+  void ShipFiles(const std::string& notes = "") { folder_.ShipFiles(notes); }
 
   std::unique_ptr<TForm1> Open(bool startSwitch = false) {
     return std::make_unique<TForm1>(CzechConventions(), startSwitch);

@@ -12,7 +12,7 @@
 
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
-#include "files/tests/test_folder.h"
+#include "testing/test_folder.h"
 #include "window/Unit1.h"
 #include "window/error_box.h"
 #include "window/tests/form_fixture.h"
@@ -181,8 +181,7 @@ TEST_F(FormTest, StartsTheTimerOnlyWithTheStartSwitchAndNothingComingUp) {
   for (const auto& c : cases) {
     TTestFolder folder;
     std::filesystem::current_path(folder.Root());
-    std::filesystem::copy_file(kData + "/svatky.ini", folder.Path("svatky.ini"));
-    folder.Write("poznamky.ini", c.notes + "-1\n");
+    folder.ShipFiles(c.notes);
     TSettingsFile settings;
     settings.autoCloseMs = c.autoCloseMs;
     folder.Write("setup.ini", settings.Text());

@@ -5,13 +5,10 @@
 #   identity_test.sh KALMORA DATA
 # The Wayland half runs a headless sway as another user (sway refuses root);
 # without sway, or without root to be that user, it says so and is left out.
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
 data=$2
-stage=$(mktemp -d)
-trap 'pkill -u 54322 2>/dev/null || true; rm -rf "$stage"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-chmod 755 "$stage"
+on_exit 'pkill -u 54322 2>/dev/null'
 mkdir "$stage/work"
 cp "$data/svatky.ini" "$data/poznamky.ini" "$stage/work/"
 cd "$stage/work"

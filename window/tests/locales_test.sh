@@ -3,13 +3,10 @@
 # locales of users who run Kalmora: Czech, the C locale, and English, French,
 # Swedish and Japanese desktops, whose short dates are not day.month.year.
 #   locales_test.sh START_PROBE KALMORA DATA
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 probe=$1
 kalmora=$2
 data=$3
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 locales="C cs_CZ.UTF-8 en_US.UTF-8 en_GB.UTF-8 fr_FR.UTF-8 sv_SE.UTF-8 ja_JP.UTF-8"
 # The locales as a user's system has them generated, in a folder of the

@@ -6,27 +6,17 @@
 # first start, which writes the settings file, says in Czech that it cannot.
 #   other_user_test.sh START_PROBE KALMORA DATA
 # Exit status 77 where no other user can be had (not root, no setpriv).
-set -eu
+. "$(dirname "$0")/../../testing/preamble.sh"
 probe=$1
 kalmora=$2
 data=$3
 if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
-  echo "another user needs root and setpriv"
-  exit 77
+  skip "another user needs root and setpriv"
 fi
-stage=$(mktemp -d)
 holder=""
-cleanup() {
-  [ -n "$holder" ] && kill -CONT "-$holder" 2>/dev/null && kill -TERM "-$holder" 2>/dev/null
-  rm -rf "$stage"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-chmod 755 "$stage"
+on_exit '[ -z "$holder" ] || { kill -CONT "-$holder" && kill -TERM "-$holder"; } 2>/dev/null'
 folder="$stage/work"
-mkdir -m 755 "$folder"
-cp "$data/svatky.ini" "$folder/"
-printf -- '-1\n' > "$folder/poznamky.ini"
+ship_files "$folder"
 cd "$folder"
 "$probe" >/dev/null || fail "first start"
 cp setup.ini "$stage/setup.ini"
