@@ -9,9 +9,9 @@
 
 namespace kalmora {
 
-void WriteFound(const std::string& text, std::ostream& out) {
+void WriteFound(const std::string& text, const std::string& folder, std::ostream& out) {
   TNameDayTable nameDays;
-  LoadNameDays(kNameDaysFile, nameDays);
+  LoadNameDays(InFolder(folder, kNameDaysFile), nameDays);
   std::string wanted = SearchForm(text);
   for (std::uint16_t month = 1; month <= 12; ++month)
     for (std::uint16_t day = 1; day <= MonthLength(2024, month); ++day) {

@@ -89,10 +89,10 @@ void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row
 
 }  // namespace
 
-void WriteIcs(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
-              std::ostream& out) {
-  TLoaded loaded;
-  LoadAll(conventions, now, loaded);
+void WriteIcs(const TTextRequest& request, const std::string& folder,
+              const TDateConventions& conventions, TMoment now, std::ostream& out) {
+  TLoadedFolder loaded;
+  LoadAll(folder, conventions, now, loaded);
   std::string stamp = UtcStamp();
   out << IcsLine("BEGIN:VCALENDAR") << IcsLine("VERSION:2.0")
       << IcsLine("PRODID:-//Kalmora//Kalmora " KALMORA_VERSION "//CS")

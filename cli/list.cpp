@@ -40,10 +40,10 @@ std::size_t NameDayColumn(const TNameDayTable& nameDays) {
 
 }  // namespace
 
-void WriteList(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
-               std::ostream& out) {
-  TLoaded loaded;
-  LoadAll(conventions, now, loaded);
+void WriteList(const TTextRequest& request, const std::string& folder,
+               const TDateConventions& conventions, TMoment now, std::ostream& out) {
+  TLoadedFolder loaded;
+  LoadAll(folder, conventions, now, loaded);
   std::size_t nameColumn = NameDayColumn(loaded.nameDays);
   ForEachRow(
       loaded, now, request.rows, [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {

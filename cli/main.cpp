@@ -13,6 +13,7 @@
 
 #include "cli/note_command.h"
 #include "cli/text_outputs.h"
+#include "files/working_folder.h"
 #include "locale/locale_table.h"
 
 namespace {
@@ -86,8 +87,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::ios::sync_with_stdio(false);
-    return kalmora::RunTextOutput(*request, kalmora::ConventionsFromEnvironment(), kalmora::Now(),
-                                  std::cout, std::cerr);
+    return kalmora::RunTextOutput(*request, kalmora::CurrentFolder(),
+                                  kalmora::ConventionsFromEnvironment(), kalmora::Now(), std::cout,
+                                  std::cerr);
   }
   if (argc > 1 && std::strcmp(argv[1], "--add") == 0) {
     std::optional<kalmora::tpoznamka> note =
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stderr);
       return 2;
     }
-    return kalmora::RunAddNote(*note, std::cerr);
+    return kalmora::RunAddNote(kalmora::CurrentFolder(), *note, std::cerr);
   }
   // A mistyped option says so instead of opening the window; any other
   // argument goes to the window, where only a first "-start" counts.

@@ -14,9 +14,9 @@ std::optional<tpoznamka> ParseAddRequest(const std::vector<std::string>& argumen
   return note;
 }
 
-int RunAddNote(const tpoznamka& note, std::ostream& err) {
+int RunAddNote(const std::string& folder, const tpoznamka& note, std::ostream& err) {
   try {
-    AddNote(kNotesFile, note);
+    AddNote(InFolder(folder, kNotesFile), note);
     return 0;
   } catch (...) {
     WriteError(std::current_exception(), err);

@@ -17,8 +17,9 @@ namespace kalmora {
 // one.
 std::optional<tpoznamka> ParseAddRequest(const std::vector<std::string>& arguments);
 
-// Adds the note: nothing printed and status 0, or the error on `err` as the
-// error box shows it and status 1.
-int RunAddNote(const tpoznamka& note, std::ostream& err);
+// Adds the note to the notes file of the working folder `folder` ("" for
+// the current one): nothing printed and status 0, or the error on `err` as
+// the error box shows it and status 1.
+int RunAddNote(const std::string& folder, const tpoznamka& note, std::ostream& err);
 
 }  // namespace kalmora

@@ -9,19 +9,20 @@
 
 namespace kalmora {
 
-// The text outputs, one a file: each loads what it shows and writes it to
-// `out`, raising the files' errors where the window would show them, after
-// what was written before.
+// The text outputs, one a file: each loads what it shows from the working
+// folder `folder` and writes it to `out`, raising the files' errors where
+// the window would show them, after what was written before.
 
 // --today: today's name day, and today's notes on a second line.
-void WriteToday(const TDateConventions& conventions, TMoment now, std::ostream& out);
+void WriteToday(const std::string& folder, const TDateConventions& conventions, TMoment now,
+                std::ostream& out);
 // --find TEXT: every date whose name day holds the text, folded.
-void WriteFound(const std::string& text, std::ostream& out);
+void WriteFound(const std::string& text, const std::string& folder, std::ostream& out);
 // --list [N] [--tsv]: the list's rows in columns, or tab-separated.
-void WriteList(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
-               std::ostream& out);
+void WriteList(const TTextRequest& request, const std::string& folder,
+               const TDateConventions& conventions, TMoment now, std::ostream& out);
 // --ics [N]: the rows as an iCalendar file, an all-day event a day.
-void WriteIcs(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
-              std::ostream& out);
+void WriteIcs(const TTextRequest& request, const std::string& folder,
+              const TDateConventions& conventions, TMoment now, std::ostream& out);
 
 }  // namespace kalmora

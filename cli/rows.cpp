@@ -6,9 +6,9 @@
 
 namespace kalmora {
 
-void LoadAll(const TDateConventions& conventions, TMoment now, TLoaded& loaded) {
-  LoadWorkingFolder(TSettingsAccess::saReadOnly, conventions, now, loaded.settings, loaded.nameDays,
-                    loaded.notes);
+void LoadAll(const std::string& folder, const TDateConventions& conventions, TMoment now,
+             TLoadedFolder& loaded) {
+  LoadWorkingFolder(folder, TSettingsAccess::saReadOnly, conventions, now, loaded);
 }
 
 std::string IsoDate(const TCalendarDate& date) {

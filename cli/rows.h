@@ -9,25 +9,21 @@
 #include "daylist/date_text.h"
 #include "daylist/day_list.h"
 #include "daylist/moment.h"
+#include "files/working_folder.h"
 
 namespace kalmora {
 
-// What a text output loaded: its own, for nothing else shows it.
-struct TLoaded {
-  TSettings settings;
-  TNameDayTable nameDays;
-  TNoteList notes;
-};
-
-// The working folder as the window loads it, but writing nothing.
-void LoadAll(const TDateConventions& conventions, TMoment now, TLoaded& loaded);
+// The working folder as the window loads it, but writing nothing: each text
+// output keeps what it loaded.
+void LoadAll(const std::string& folder, const TDateConventions& conventions, TMoment now,
+             TLoadedFolder& loaded);
 
 // Calls `write` for each of the list's rows, or of its first `limit`, as far
 // as the calendar goes, then fails where the window's list fails. A row's
 // notes are not joined: `write` takes them from the view in pieces, so that
 // no row's text is ever held whole, however long it is.
 template <typename Write>
-void ForEachRow(const TLoaded& loaded, TMoment today, std::optional<std::int64_t> limit,
+void ForEachRow(const TLoadedFolder& loaded, TMoment today, std::optional<std::int64_t> limit,
                 Write write) {
   TDayListView rows(loaded.settings, loaded.nameDays, loaded.notes, today);
   std::int64_t count = limit ? std::min(rows.Count(), *limit) : rows.Count();

@@ -7,24 +7,25 @@
 
 namespace kalmora {
 
-void WriteTextOutput(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
-                     std::ostream& out) {
+void WriteTextOutput(const TTextRequest& request, const std::string& folder,
+                     const TDateConventions& conventions, TMoment now, std::ostream& out) {
   switch (request.output) {
     case TTextOutput::toToday:
-      return WriteToday(conventions, now, out);
+      return WriteToday(folder, conventions, now, out);
     case TTextOutput::toFind:
-      return WriteFound(request.findText, out);
+      return WriteFound(request.findText, folder, out);
     case TTextOutput::toList:
-      return WriteList(request, conventions, now, out);
+      return WriteList(request, folder, conventions, now, out);
     case TTextOutput::toIcs:
-      return WriteIcs(request, conventions, now, out);
+      return WriteIcs(request, folder, conventions, now, out);
   }
 }
 
-int RunTextOutput(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
-                  std::ostream& out, std::ostream& err) {
+int RunTextOutput(const TTextRequest& request, const std::string& folder,
+                  const TDateConventions& conventions, TMoment now, std::ostream& out,
+                  std::ostream& err) {
   try {
-    WriteTextOutput(request, conventions, now, out);
+    WriteTextOutput(request, folder, conventions, now, out);
     out.flush();
     return 0;
   } catch (...) {

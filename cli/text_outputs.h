@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <ostream>
+#include <string>
 
 #include "cli/text_request.h"
 #include "daylist/date_text.h"
@@ -15,16 +16,18 @@ namespace kalmora {
 // file of its own (today.cpp, find.cpp, list.cpp, ics.cpp); what they share
 // is in rows.h, terminal_text.h and ics_lines.h.
 
-// Writes what the request asks for; `now` is today. Raises the errors of the
-// files (TFileError, TDateError, TDateEncodeError) where the window would
-// show them, after the rows made before.
-void WriteTextOutput(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
-                     std::ostream& out);
+// Writes what the request asks for, of the working folder `folder` ("" for
+// the current one); `now` is today. Raises the errors of the files
+// (TFileError, TDateError, TDateEncodeError) where the window would show
+// them, after the rows made before.
+void WriteTextOutput(const TTextRequest& request, const std::string& folder,
+                     const TDateConventions& conventions, TMoment now, std::ostream& out);
 
 // Runs a request: its output on `out`, an error as the error box's text on
 // `err`. Gives the exit status: 0, or 1 after an error.
-int RunTextOutput(const TTextRequest& request, const TDateConventions& conventions, TMoment now,
-                  std::ostream& out, std::ostream& err);
+int RunTextOutput(const TTextRequest& request, const std::string& folder,
+                  const TDateConventions& conventions, TMoment now, std::ostream& out,
+                  std::ostream& err);
 
 // An error as the error box shows it: its text, then "Soubor: " and the file
 // it happened to, each on a line.

@@ -5,9 +5,10 @@
 
 namespace kalmora {
 
-void WriteToday(const TDateConventions& conventions, TMoment now, std::ostream& out) {
-  TLoaded loaded;
-  LoadAll(conventions, now, loaded);
+void WriteToday(const std::string& folder, const TDateConventions& conventions, TMoment now,
+                std::ostream& out) {
+  TLoadedFolder loaded;
+  LoadAll(folder, conventions, now, loaded);
   TCalendarDate today = SplitDate(now);
   out << ShownText(NameDayFor(today, loaded.nameDays)) << '\n';
   std::string notes = NotesFor(today, loaded.notes);

@@ -11,7 +11,7 @@ namespace kalmora {
 // such file. Raises TFileError or TDateError; the settings read before the
 // failing value keep their new values.
 void LoadSettings(const std::string& name, const TDateConventions& conventions, TMoment now,
-                  TSettings& settings = Settings());
+                  TSettings& settings);
 
 // Reads the settings file as LoadSettings does, but never creates it: without
 // one, the defaults are taken in memory.
@@ -19,10 +19,10 @@ void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& con
                             TMoment now, TSettings& settings);
 
 // Overwrites all 372 slots in file order: 31 lines for every month.
-void LoadNameDays(const std::string& name, TNameDayTable& table = NameDays());
+void LoadNameDays(const std::string& name, TNameDayTable& table);
 
 // Replaces the note list by the notes of the file, up to its closing
 // negative number or its end.
-void LoadNotes(const std::string& name, TNoteList& notes = Notes());
+void LoadNotes(const std::string& name, TNoteList& notes);
 
 }  // namespace kalmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "daylist/data_model.h"
 #include "daylist/date_text.h"
@@ -13,13 +14,31 @@ namespace kalmora {
 // defaults in memory.
 enum class TSettingsAccess { saCreateWhenMissing, saReadOnly };
 
-// One load of the working folder, as every front end reads it: the settings,
-// then `settingsTaken` (where the window applies them, so that they hold
-// even when a later file fails), then the name days and the notes. `now` is
-// the one reading of the clock that the whole load goes by. Raises the
-// files' errors where they arise, after the effects of the steps before.
-void LoadWorkingFolder(TSettingsAccess access, const TDateConventions& conventions, TMoment now,
-                       TSettings& settings, TNameDayTable& nameDays, TNoteList& notes,
+// What a front end loaded from the working folder: its own, for as long as
+// it shows it.
+struct TLoadedFolder {
+  TSettings settings;
+  TNameDayTable nameDays;
+  TNoteList notes;
+};
+
+// A file of a folder by its path; of the folder "", the current one, by the
+// name alone.
+std::string InFolder(const std::string& folder, const std::string& name);
+
+// The path of the current folder for the front ends to load, as the file
+// system has its bytes; "" where it cannot be had (removed meanwhile), so
+// that the files are named as they are.
+std::string CurrentFolder();
+
+// One load of the working folder `folder`, as every front end reads it: the
+// settings, then `settingsTaken` (where the window applies them, so that
+// they hold even when a later file fails), then the name days and the
+// notes. `now` is the one reading of the clock that the whole load goes by.
+// Raises the files' errors where they arise, after the effects of the steps
+// before.
+void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
+                       const TDateConventions& conventions, TMoment now, TLoadedFolder& loaded,
                        const std::function<void()>& settingsTaken = {});
 
 }  // namespace kalmora

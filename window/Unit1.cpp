@@ -69,11 +69,13 @@ bool IsStartSwitch(int argc, char** argv) {
   return argc > 1 && std::strcmp(argv[1], "-start") == 0;
 }
 
-TForm1::TForm1(const TDateConventions& conventions, bool startSwitch, QWidget* parent)
+TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, bool startSwitch,
+               QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::Form1>()),
       conventions_(conventions),
+      folder_(folder),
       startSwitch_(startSwitch) {
   RegisterResources();
   ui_->setupUi(this);
@@ -158,8 +160,7 @@ void TForm1::SetUpMenu() {
   connect(menuKey, &QShortcut::activated, this, [this] { PopupMenuAtCurrentRow(); });
   connect(Edit1, &QAction::triggered, this, [this] { RunGuarded([this] { Edit1Click(); }); });
   connect(Reload1, &QAction::triggered, this, [this] { RunGuarded([this] { Reload1Click(); }); });
-  connect(NewNote1, &QAction::triggered, this,
-          [this] { RunGuarded([this] { NewNote1Click(); }); });
+  connect(NewNote1, &QAction::triggered, this, [this] { RunGuarded([this] { NewNote1Click(); }); });
 }
 
 // The clock is read once: a load just before midnight shows one day in the
@@ -167,18 +168,16 @@ void TForm1::SetUpMenu() {
 void TForm1::FormCreate() {
   model_->Clear();
   TMoment now = CurrentClock()();
-  TSettings& settings = Settings();
-  LoadWorkingFolder(TSettingsAccess::saCreateWhenMissing, conventions_, now, settings, NameDays(),
-                    Notes(), [&] {
-                      statusPanel_->setText(
-                          QString::fromStdString(StatusText(DaysLived(now, settings.birthday))));
-                      SetOuterHeight(Scaled(settings.windowHeight));
-                      SetNotesColumnAndOuterWidth(Scaled(settings.notesColumnWidth));
-                      Timer1->SetInterval(static_cast<std::uint32_t>(settings.autoCloseMs));
-                      stayOpen_ = false;
-                    });
+  const TSettings& settings = loaded_.settings;
+  LoadWorkingFolder(folder_, TSettingsAccess::saCreateWhenMissing, conventions_, now, loaded_, [&] {
+    statusPanel_->setText(QString::fromStdString(StatusText(DaysLived(now, settings.birthday))));
+    SetOuterHeight(Scaled(settings.windowHeight));
+    SetNotesColumnAndOuterWidth(Scaled(settings.notesColumnWidth));
+    Timer1->SetInterval(static_cast<std::uint32_t>(settings.autoCloseMs));
+    stayOpen_ = false;
+  });
   setWindowTitle(QString::fromStdString(CaptionText(now, conventions_)));
-  ShowDayList(TDayListView(settings, NameDays(), Notes(), now));
+  ShowDayList(TDayListView(settings, loaded_.nameDays, loaded_.notes, now));
   if (startSwitch_ && !stayOpen_) Timer1->SetEnabled(true);
 }
 
@@ -192,8 +191,13 @@ void TForm1::ShowDayList(const TDayListView& rows) {
 
 void TForm1::Timer1Timer() { close(); }
 
+// The working folder's path with a closing "/", as the caption shows it.
+std::string TForm1::FolderPath() const {
+  return folder_.empty() ? WorkingFolder() : InFolder(folder_, "");
+}
+
 void TForm1::Edit1Click() {
-  std::string folder = WorkingFolder();
+  std::string folder = FolderPath();
   setWindowTitle(QString::fromLocal8Bit(folder.data(), static_cast<qsizetype>(folder.size())));
   CurrentLauncher()(folder + "poznamky.ini");
 }
@@ -205,7 +209,7 @@ void TForm1::NewNote1Click() {
   std::optional<TMoment> rowDate = model_->DateOfRow(report->currentIndex().row());
   TNoteDialog dialog(SplitDate(rowDate.value_or(CurrentClock()())), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  AddNote(kNotesFile, dialog.Note());
+  AddNote(InFolder(folder_, kNotesFile), dialog.Note());
   Reload1Click();
 }
 

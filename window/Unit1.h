@@ -15,6 +15,7 @@
 #include "daylist/date_text.h"
 #include "daylist/day_list.h"
 #include "daylist/moment.h"
+#include "files/working_folder.h"
 #include "window/auto_close_timer.h"
 #include "window/day_list_model.h"
 
@@ -41,8 +42,11 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Runs the load sequence before it returns; its errors are shown at once.
-  TForm1(const TDateConventions& conventions, bool startSwitch, QWidget* parent = nullptr);
+  // Shows the files of the working folder `folder` ("" for the current
+  // one). Runs the load sequence before it returns; its errors are shown at
+  // once.
+  TForm1(const TDateConventions& conventions, const std::string& folder, bool startSwitch,
+         QWidget* parent = nullptr);
   ~TForm1() override;
 
   // The load sequence, at creation and on "Reload".
@@ -86,10 +90,13 @@ class TForm1 : public QMainWindow {
   void PopupMenuAtCurrentRow();
   void PopupMenuAt(QPoint inList);
   void ShowDayList(const TDayListView& rows);
+  std::string FolderPath() const;
 
   std::unique_ptr<Ui::Form1> ui_;
   TDateConventions conventions_;
+  std::string folder_;
   bool startSwitch_;
+  TLoadedFolder loaded_;
   bool stayOpen_ = false;
   TDayListModel* model_;
   QLabel* statusPanel_;

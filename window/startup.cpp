@@ -11,9 +11,10 @@
 #include <functional>
 #include <optional>
 
+#include "files/working_folder.h"
 #include "locale/qt/locale_conventions.h"
-#include "window/shipped_icon.h"
 #include "window/Unit1.h"
+#include "window/shipped_icon.h"
 
 // The shipped icon is compiled into the window library; a static library
 // needs its resources registered by hand.
@@ -103,7 +104,7 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   SetApplicationIdentity();
   if (options.beforeWindow) options.beforeWindow();
 
-  TForm1 form(ConventionsFromLocale(QLocale::system()), startSwitch);
+  TForm1 form(ConventionsFromLocale(QLocale::system()), CurrentFolder(), startSwitch);
   TAfterFirstPaint themeIcon(*form.report->viewport(), kThemeIconDelay, TakeThemeIcon);
   std::optional<TAfterFirstPaint> quitter;
   if (options.quitAfterFirstPaint)

@@ -47,26 +47,20 @@ struct TResult {
 // Each test runs in a working folder of its own.
 class TextOutputs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.Root());
-    folder_.ShipFiles("12\n26\nKoledy\n12\n24\nŠtědrý den\n0\n1\nNájem\n");
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void SetUp() override { folder_.ShipFiles("12\n26\nKoledy\n12\n24\nŠtědrý den\n0\n1\nNájem\n"); }
 
   TResult Run(std::vector<std::string> arguments, TMoment now = kSaturday) {
     std::optional<TTextRequest> request = ParseTextRequest(arguments);
     EXPECT_TRUE(request.has_value());
     if (!request) return {2, "", ""};
     std::ostringstream out, err;
-    int status = RunTextOutput(*request, CzechConventions(), now, out, err);
+    int status = RunTextOutput(*request, folder_.Root(), CzechConventions(), now, out, err);
     return {status, out.str(), err.str()};
   }
 
   testing::TTestFolder folder_;
 
  private:
-  std::filesystem::path previous_;
 };
 
 TEST_F(TextOutputs, TodayGivesTheNameDayAndTheNotes) {
@@ -183,8 +177,8 @@ TEST_F(TextOutputs, TheAbsurdListEndsWithTheWindowsErrorAfterItsRows) {
   TLastLine rows;
   std::ostream out(&rows);
   std::ostringstream err;
-  int status =
-      RunTextOutput(*ParseTextRequest({"--list"}), CzechConventions(), kSaturday, out, err);
+  int status = RunTextOutput(*ParseTextRequest({"--list"}), folder_.Root(), CzechConventions(),
+                             kSaturday, out, err);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err.str(), "Invalid argument to date encode.\n");
   EXPECT_EQ(rows.lines, BuildableRowCount({-2, 2147483647}, kSaturday));

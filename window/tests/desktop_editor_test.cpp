@@ -89,8 +89,7 @@ TEST_F(EditorTest, GetsTheExactBytesOfThePathInAnyFolder) {
   for (const char* name : names) {
     std::string folder = folder_.Path(name);
     std::filesystem::create_directory(folder);
-    std::filesystem::current_path(folder);
-    auto form = Open();
+    auto form = OpenIn(folder);
     form->Edit1->trigger();
     EXPECT_EQ(Logged(), folder + "/poznamky.ini") << name;
   }

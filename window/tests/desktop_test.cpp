@@ -17,6 +17,7 @@
 
 #include "daylist/day_list.h"
 #include "window/day_list_model.h"
+#include "files/loaders.h"
 #include "window/tests/form_fixture.h"
 #include "window/tests/ink.h"
 
@@ -202,6 +203,10 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
   const char* families[] = {"DejaVu Sans", "Noto Sans", "Liberation Sans", "Cantarell"};
   for (const char* styleName : {"Fusion", "Windows"}) {
     QApplication::setStyle(QStyleFactory::create(styleName));
+    // The shipped name days, as the window loaded them.
+    TNameDayTable nameDays;
+    LoadNameDays(testing::kData + "/svatky.ini", nameDays);
+    TNoteList notes;
     for (const char* family : families) {
       for (int points = 8; points <= 14; ++points) {
         QApplication::setFont(QFont(family, points));
@@ -213,7 +218,7 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
         TSettings leapYear;
         leapYear.listDays = 366;
         leapYear.pastDays = 0;
-        model.ShowRows(TDayListView(leapYear, NameDays(), Notes(), MakeDate(2024, 1, 1)));
+        model.ShowRows(TDayListView(leapYear, nameDays, notes, MakeDate(2024, 1, 1)));
         std::string where = std::string(styleName) + ", " + family + " " + std::to_string(points);
         int cut = 0;
         for (int row = 0; row < 366; ++row) {
@@ -233,7 +238,7 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
         TSettings aroundAWeekend;
         aroundAWeekend.listDays = 7;
         aroundAWeekend.pastDays = 5;
-        model.ShowRows(TDayListView(aroundAWeekend, NameDays(), Notes(), MakeDate(2024, 1, 8)));
+        model.ShowRows(TDayListView(aroundAWeekend, nameDays, notes, MakeDate(2024, 1, 8)));
         for (int row : {3, 4, 5}) {
           QModelIndex marker = model.index(row, 0);
           auto [left, right] = MarkerGaps(view, marker, form->ImageList1[row == 5 ? 0 : 1]);

@@ -17,20 +17,17 @@ namespace kalmora {
 
 using testing::TSettingsFile;
 
-// Each test runs in a fresh working folder, with the error box and the
-// editor replaced by recorders.
+// Each test has a fresh working folder, with the error box and the editor
+// replaced by recorders.
 class FormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousFolder_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.Root());
     SetErrorBox([this](const QString& text, const QString&) { errors_ << text; });
     SetEditorLauncher(
         [this](const std::string& path) { launched_ << QString::fromStdString(path); });
   }
 
   void TearDown() override {
-    std::filesystem::current_path(previousFolder_);
     SetErrorBox(nullptr);
     SetEditorLauncher(nullptr);
   }
@@ -38,7 +35,12 @@ class FormFixture : public ::testing::Test {
   void ShipFiles(const std::string& notes = "") { folder_.ShipFiles(notes); }
 
   std::unique_ptr<TForm1> Open(bool startSwitch = false) {
-    return std::make_unique<TForm1>(CzechConventions(), startSwitch);
+    return OpenIn(folder_.Root(), startSwitch);
+  }
+
+  // The window of another working folder; "" for the current one.
+  std::unique_ptr<TForm1> OpenIn(const std::string& folder, bool startSwitch = false) {
+    return std::make_unique<TForm1>(CzechConventions(), folder, startSwitch);
   }
 
   static QString Cell(const TForm1& form, int row, int column) {
@@ -48,9 +50,6 @@ class FormFixture : public ::testing::Test {
   testing::TTestFolder folder_;
   QStringList errors_;
   QStringList launched_;
-
- private:
-  std::filesystem::path previousFolder_;
 };
 
 }  // namespace kalmora

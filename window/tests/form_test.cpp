@@ -24,16 +24,19 @@ using testing::TTestFolder;
 
 class FormTest : public FormFixture {};
 
+// On Saturday 26 December 2026, at three in the afternoon.
 TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
   ShipFiles("12\n24\nŠtědrý den\n");
+  SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
   auto form = Open();
-  TMoment today = Now();
+  SetClock(nullptr);
 
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   EXPECT_TRUE(std::filesystem::exists(folder_.Path("setup.ini")));
-  EXPECT_EQ(form->windowTitle().toStdString(), CaptionText(today, CzechConventions()));
-  EXPECT_EQ(form->StatusPanelText().toStdString(),
-            StatusText(DaysLived(today, MakeDate(2000, 1, 1))));
+  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota");
+  // 9856 days from 1 January 2000, as Python's datetime counts them.
+  EXPECT_EQ(form->StatusPanelText(),
+            "Už jsi prožil 9856 dní, což je přibližně 236544 hodin nebo 14192640 minut");
   EXPECT_EQ(form->OuterSize(), QSize(505, 213));
   EXPECT_EQ(form->size(), QSize(505, 213));  // not shown yet, so not framed
   EXPECT_EQ(form->TextScale(), 1.0);         // Qt's default font
@@ -44,8 +47,10 @@ TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
   ASSERT_EQ(model->rowCount(), 367);
   EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Svátek");
   EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), "Poznámka");
-  EXPECT_EQ(Cell(*form, 2, 1).toStdString(), RowDateText(today));
-  EXPECT_EQ(Cell(*form, 2, 2).toStdString(), NameDayFor(today, NameDays()));
+  EXPECT_EQ(Cell(*form, 0, 1), "24.12.");
+  EXPECT_EQ(Cell(*form, 2, 1), "26.12.");
+  EXPECT_EQ(Cell(*form, 2, 2), "Štěpán");
+  EXPECT_EQ(Cell(*form, 366, 1), "25.12.");  // 2027
   EXPECT_FALSE(model->index(2, 0).data(Qt::DecorationRole).isNull());
   EXPECT_EQ(model->index(2, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
             Qt::AlignRight);
@@ -180,16 +185,14 @@ TEST_F(FormTest, StartsTheTimerOnlyWithTheStartSwitchAndNothingComingUp) {
   };
   for (const auto& c : cases) {
     TTestFolder folder;
-    std::filesystem::current_path(folder.Root());
     folder.ShipFiles(c.notes);
     TSettingsFile settings;
     settings.autoCloseMs = c.autoCloseMs;
     folder.Write("setup.ini", settings.Text());
-    auto form = Open(c.startSwitch);
+    auto form = OpenIn(folder.Root(), c.startSwitch);
     EXPECT_EQ(form->Timer1->Enabled(), c.enabled) << c.name;
     EXPECT_EQ(form->Timer1->Counting(), c.counting) << c.name;
     EXPECT_EQ(form->Timer1->Interval(), static_cast<std::uint32_t>(c.autoCloseMs)) << c.name;
-    std::filesystem::current_path(folder_.Root());
   }
   EXPECT_TRUE(errors_.isEmpty());
 }
@@ -227,8 +230,7 @@ TEST_F(FormTest, EditOpensTheNotesFileOfTheWorkingFolder) {
   ShipFiles();
   std::string odd = folder_.Path("my \"notes\" 'folder'");
   std::filesystem::create_directory(odd);
-  std::filesystem::current_path(odd);
-  auto form = Open();
+  auto form = OpenIn(odd);
   form->Edit1->trigger();
   QString expectedFolder = QString::fromStdString(odd) + "/";
   EXPECT_EQ(form->windowTitle(), expectedFolder);
@@ -239,10 +241,14 @@ TEST_F(FormTest, EditOpensTheNotesFileOfTheWorkingFolder) {
   EXPECT_EQ(form->PopupMenu1->actions()[2]->text(), "Nová poznámka…");
 }
 
+// A window of the current folder ("") names it as it is at the time.
 TEST_F(FormTest, EditAtTheRootAddsNoSecondSlash) {
-  auto form = Open();
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.Root());
+  auto form = OpenIn("");
   std::filesystem::current_path("/");
   form->Edit1->trigger();
+  std::filesystem::current_path(previous);
   EXPECT_EQ(form->windowTitle(), "/");
   EXPECT_EQ(launched_, QStringList{"/poznamky.ini"});
 }

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   });
   kalmora::TDateConventions conventions =
       userLocale ? kalmora::ConventionsFromLocale(QLocale::system()) : kalmora::CzechConventions();
-  kalmora::TForm1 form(conventions, false);
+  kalmora::TForm1 form(conventions, kalmora::CurrentFolder(), false);
   std::fflush(stderr);
   std::printf("%d rows\n", form.report->model()->rowCount());
   if (statusBar) PrintStatusBar(form);
