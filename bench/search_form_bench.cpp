@@ -26,7 +26,10 @@ void BM_ReorderedMarks(benchmark::State& state) {
   Fold(state, "a\U0001D16D\U0001D165\u0301\u0323");
 }
 
-BENCHMARK(BM_CzechNames)->RangeMultiplier(4)->Range(1 << 20, 16 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CzechNames)
+    ->RangeMultiplier(4)
+    ->Range(1 << 20, 16 << 20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReorderedMarks)
     ->RangeMultiplier(4)
     ->Range(1 << 20, 16 << 20)

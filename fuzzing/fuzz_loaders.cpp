@@ -16,9 +16,9 @@
 #include "daylist/errors.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
-#include "testing/settings_file.h"
 #include "fuzzing/fuzz_file.h"
 #include "fuzzing/reference.h"
+#include "testing/settings_file.h"
 
 using namespace kalmora;
 

@@ -96,8 +96,9 @@ std::uint16_t IdOfScript(std::string_view code) {
 const TRow* RowOf(std::uint16_t language, std::uint16_t script) {
   std::span<const TRow> rows = Rows();
   auto key = [](const TRow& row) { return std::make_pair(row.language, row.script); };
-  auto found = std::lower_bound(rows.begin(), rows.end(), std::make_pair(language, script),
-                                [&](const TRow& row, const auto& wanted) { return key(row) < wanted; });
+  auto found =
+      std::lower_bound(rows.begin(), rows.end(), std::make_pair(language, script),
+                       [&](const TRow& row, const auto& wanted) { return key(row) < wanted; });
   return found != rows.end() && key(*found) == std::make_pair(language, script) ? &*found : nullptr;
 }
 
@@ -106,8 +107,8 @@ std::uint8_t ShortDateIndexOf(const TLocaleId& id) {
   const TRow* row = RowOf(id.language, id.script);
   if (!row) row = RowOf(id.language, 0);  // a script no locale of the language is written in
   if (!row) return kCShortDate;
-  std::span<const TException> exceptions = Exceptions().subspan(row->firstException,
-                                                                row->exceptionCount);
+  std::span<const TException> exceptions =
+      Exceptions().subspan(row->firstException, row->exceptionCount);
   for (const TException& exception : exceptions)
     if (exception.territory == id.territory) return exception.shortDate;
   return row->shortDate;

@@ -39,8 +39,12 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 char32_t DecodeAt(std::string_view text, std::size_t& at) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(at);
-  std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                                                  : lead < 0xF5 ? 4 : 0;
+  std::size_t length = lead < 0x80   ? 1
+                       : lead < 0xC2 ? 0
+                       : lead < 0xE0 ? 2
+                       : lead < 0xF0 ? 3
+                       : lead < 0xF5 ? 4
+                                     : 0;
   if (length == 1) return text[at++];
   if (length == 0 || at + length > text.size()) {
     ++at;
@@ -67,10 +71,9 @@ char32_t DecodeAt(std::string_view text, std::size_t& at) {
 // The records of a character's pieces; none where it folds to itself.
 std::span<const TRecord> RecordsOf(char32_t c) {
   std::span<const TRecord> records = search_fold::Records();
-  auto after = std::upper_bound(records.begin(), records.end(), c,
-                                [](char32_t wanted, const TRecord& record) {
-                                  return wanted < record.first;
-                                });
+  auto after = std::upper_bound(
+      records.begin(), records.end(), c,
+      [](char32_t wanted, const TRecord& record) { return wanted < record.first; });
   if (after == records.begin() || (after - 1)->last < c) return {};
   auto first = after - 1;
   while (first != records.begin() && (first - 1)->first == first->first) --first;
@@ -155,9 +158,7 @@ class TFolder {
   std::vector<TRecord> marks_;
 };
 
-std::size_t BomLength(std::string_view text) {
-  return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-}
+std::size_t BomLength(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
 
 bool HoldsReorderedMark(std::string_view text) {
   for (std::size_t at = BomLength(text); at < text.size();)

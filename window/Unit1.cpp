@@ -235,7 +235,10 @@ void TForm1::SetOuterHeight(std::int64_t height) {
 void TForm1::SetNotesColumnAndOuterWidth(std::int64_t notesWidth) {
   std::int64_t besideNotes = Scaled(kWidthBesideNotes);
   outerWidth_ = WidgetSize(notesWidth + besideNotes, AvailableArea().width());
-  report->setColumnWidth(kNotesColumn, WidgetSize(notesWidth, *outerWidth_ - besideNotes));
+  // What is left beside the other columns; WidgetSize makes less than
+  // nothing nothing.
+  int left = static_cast<int>(std::max<std::int64_t>(*outerWidth_ - besideNotes, 0));
+  report->setColumnWidth(kNotesColumn, WidgetSize(notesWidth, left));
   ApplyWindowSize();
 }
 

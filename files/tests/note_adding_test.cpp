@@ -200,7 +200,9 @@ TEST(AddNote, FailsWithACzechMessageAndChangesNothing) {
         InChild(c.user, [&] { AddNote(name, {.day = 2, .month = 2, .text = "B"}); });
     ::chmod(folder.Root().c_str(), 0755);
     EXPECT_EQ(result, std::string("Poznámku nelze přidat: ") + c.message) << c.name;
-    if (std::filesystem::is_regular_file(name)) EXPECT_EQ(folder.Read("poznamky.ini"), before);
+    if (std::filesystem::is_regular_file(name)) {
+      EXPECT_EQ(folder.Read("poznamky.ini"), before) << c.name;
+    }
     EXPECT_EQ(folder.Listing(), "poznamky.ini") << c.name;
   }
 }

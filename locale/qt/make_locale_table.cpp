@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "locale/qt/locale_conventions.h"
 #include "locale/locale_table.h"
+#include "locale/qt/locale_conventions.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ class TTable {
  public:
   int ShortDateOf(const QLocale& locale) {
     kalmora::TDateConventions conventions = kalmora::ShortDateConventions(locale);
-    TShortDate shortDate{conventions.order, conventions.separator,
-                         locale.language() == QLocale::C};
+    TShortDate shortDate{conventions.order, conventions.separator, locale.language() == QLocale::C};
     auto key = std::make_tuple(int(shortDate.order), shortDate.separator, shortDate.cLocale);
     auto [entry, added] = index_.try_emplace(key, int(shortDates_.size()));
     if (added) shortDates_.push_back(shortDate);
@@ -81,8 +80,7 @@ TRowData MakeRow(TTable& table, const QString& code, int language, int script) {
 std::set<int> ScriptsOf(int language) {
   std::set<int> scripts;
   for (const QLocale& locale : QLocale::matchingLocales(QLocale::Language(language),
-                                                         QLocale::AnyScript,
-                                                         QLocale::AnyTerritory))
+                                                        QLocale::AnyScript, QLocale::AnyTerritory))
     if (locale.language() == language) scripts.insert(locale.script());
   scripts.erase(0);
   return scripts;
@@ -148,8 +146,9 @@ int main(int argc, char** argv) {
                "namespace kalmora::locale_table {\n\n"
                "const char kQtVersion[] = \"%s\";\n\n",
                qVersion(), qVersion());
-  std::fprintf(out, "std::span<const TShortDate> ShortDates() {\n"
-                    "  static const TShortDate shortDates[] = {\n");
+  std::fprintf(out,
+               "std::span<const TShortDate> ShortDates() {\n"
+               "  static const TShortDate shortDates[] = {\n");
   for (const TShortDate& shortDate : table.ShortDates())
     std::fprintf(out, "      {TDateOrder::%s, '%c', %s},\n", OrderName(shortDate.order),
                  shortDate.separator, shortDate.cLocale ? "true" : "false");

@@ -52,7 +52,8 @@ std::vector<TPiece> PiecesOf(char32_t c) {
     else
       pieces.push_back(piece);
   }
-  if (pieces.empty()) pieces.push_back({QChar::combiningClass(c) ? QChar::combiningClass(c) : 1, ""});
+  if (pieces.empty())
+    pieces.push_back({QChar::combiningClass(c) ? QChar::combiningClass(c) : 1, ""});
   return pieces;
 }
 
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
                  records[i].piece.combiningClass);
   std::fprintf(out, "  };\n  return records;\n}\n\nstd::string_view Texts() {\n  return ");
   WriteEscaped(out, texts.Texts());
-  std::fprintf(out, ";\n}\n\nstd::span<const char32_t> ReorderedMarks() {\n"
-                    "  static constexpr char32_t marks[] = {");
+  std::fprintf(out,
+               ";\n}\n\nstd::span<const char32_t> ReorderedMarks() {\n"
+               "  static constexpr char32_t marks[] = {");
   for (char32_t c : reordered) std::fprintf(out, "0x%X, ", unsigned(c));
   std::fprintf(out, "};\n  return marks;\n}\n\n}  // namespace kalmora::search_fold\n");
   std::fprintf(stderr, "%zu records, %zu bytes of text\n", records.size(), texts.Texts().size());

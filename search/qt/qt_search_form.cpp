@@ -92,5 +92,4 @@ std::string SearchForm(std::string_view text) {
   return folded;
 }
 
-
 }  // namespace kalmora::qt

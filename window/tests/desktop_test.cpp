@@ -16,8 +16,8 @@
 #include <map>
 
 #include "daylist/day_list.h"
-#include "window/day_list_model.h"
 #include "files/loaders.h"
+#include "window/day_list_model.h"
 #include "window/tests/form_fixture.h"
 #include "window/tests/ink.h"
 

@@ -169,7 +169,7 @@ TEST(Faults, RunningOutOfMemoryGivesAClearErrorAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(, FileSystems,
                          ::testing::Values("folder", "tmpfs", "vfat", "exfat", "bindfs"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& kind) { return std::string(kind.param); });
 
 }  // namespace
 }  // namespace kalmora
