@@ -46,10 +46,6 @@ TDayMarker MarkerFor(std::int64_t offset, TMoment date) {
   return IsWeekend(date) ? dmWeekend : dmNone;
 }
 
-bool CountsForStayOpen(const TDayRow& row, const TSettings& settings) {
-  return !row.notesText.empty() && row.offset < WatchLimit(settings);
-}
-
 TDayListView::TDayListView(const TSettings& settings, const TNameDayTable& nameDays,
                            const TNoteList& notes, TMoment today)
     : settings_(&settings),

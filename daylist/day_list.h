@@ -40,7 +40,6 @@ TRowRange RowOffsets(const TSettings& settings);
 std::int64_t BuildableRowCount(TRowRange range, TMoment today);
 
 TDayMarker MarkerFor(std::int64_t offset, TMoment date);
-bool CountsForStayOpen(const TDayRow& row, const TSettings& settings);
 
 // The rows of one load, for every front end: the window's list, the text
 // outputs, the benchmarks. A row is a pure function of today and its index,

@@ -69,6 +69,14 @@ TEST(BuildableRowCount, StopsAtTheEndsOfTheCalendar) {
   EXPECT_EQ(BuildableRowCount({0, 0}, kNow), 0);
 }
 
+// The rule of staying open asked of one row, as the design words it: a
+// row with notes among the first watchDays rows of the list, which starts
+// pastDays before today. The list's own StayOpen is held against it.
+bool CountsForStayOpen(const TDayRow& row, const TSettings& settings) {
+  std::int64_t fromTop = row.offset + static_cast<std::int64_t>(settings.pastDays);
+  return !row.notesText.empty() && fromTop < settings.watchDays;
+}
+
 TEST(CountsForStayOpen, WatchesTheFirstRowsOfTheList) {
   struct Case {
     std::int32_t pastDays, watchDays, offset;

@@ -43,5 +43,28 @@ TEST(ToUtf8, KeepsUtf8AndConvertsEverythingElseFromWindows1250) {
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.bytes), c.utf8) << c.name;
 }
 
+// Every byte from 0x80 up, alone (so that the line is no UTF-8), against the
+// code page's table as Python's cp1250 codec gives it, 16 a row; U+FFFD for
+// the five bytes the code page leaves undefined.
+TEST(ToUtf8, ReadsEveryByteOfWindows1250AsItsTableSays) {
+  const char* rows[] = {
+      "€\uFFFD‚\uFFFD„…†‡\uFFFD‰Š‹ŚŤŽŹ",
+      "\uFFFD‘’“”•–—\uFFFD™š›śťžź",
+      "\u00A0ˇ˘Ł¤Ą¦§¨©Ş«¬\u00AD®Ż",
+      "°±˛ł´µ¶·¸ąş»Ľ˝ľż",
+      "ŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎ",
+      "ĐŃŇÓÔŐÖ×ŘŮÚŰÜÝŢß",
+      "ŕáâăäĺćçčéęëěíîď",
+      "đńňóôőö÷řůúűüýţ˙",
+  };
+  for (int row = 0; row < 8; ++row) {
+    std::string expected = rows[row];
+    std::string got;
+    for (int column = 0; column < 16; ++column)
+      got += ToUtf8(std::string(1, static_cast<char>(0x80 + 16 * row + column)));
+    EXPECT_EQ(got, expected) << "bytes from 0x" << std::hex << 0x80 + 16 * row;
+  }
+}
+
 }  // namespace
 }  // namespace kalmora

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -210,6 +211,8 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
     for (const char* family : families) {
       for (int points = 8; points <= 14; ++points) {
         QApplication::setFont(QFont(family, points));
+        // The family itself, not a stand-in for one that is missing.
+        ASSERT_EQ(QFontInfo(QApplication::font()).family(), family);
         auto form = Open();
         form->show();
         QTableView& view = *form->report;
@@ -259,25 +262,27 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
   }
 }
 
+// On Thursday 24 December 2026: from Tuesday the 22nd, today the third row,
+// Saturday and Sunday the fifth and sixth.
 TEST_F(DesktopTest, AScreenReaderHearsTheMarkersAndTheListsName) {
   ShipFiles();
+  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
+  SetClock(nullptr);
   form->show();
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->report);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->text(QAccessible::Name), "Seznam dnů");
   QAccessibleTableInterface* table = list->tableInterface();
   ASSERT_NE(table, nullptr);
-  TMoment today = Now();
+  const char* expected[] = {"", "", "dnes", "", "víkend", "víkend", "", "", ""};
   for (int row = 0; row < 9; ++row) {
     QAccessibleInterface* cell = table->cellAt(row, 0);
     ASSERT_NE(cell, nullptr) << row;
-    TDayMarker marker = MarkerFor(row - 2, DateAtOffset(row - 2, today));
-    const char* expected = marker == dmToday ? "dnes" : marker == dmWeekend ? "víkend" : "";
-    EXPECT_EQ(cell->text(QAccessible::Name), QString::fromUtf8(expected)) << "row " << row;
+    EXPECT_EQ(cell->text(QAccessible::Name), QString::fromUtf8(expected[row])) << "row " << row;
   }
   // The other cells read their texts.
-  EXPECT_EQ(table->cellAt(2, 1)->text(QAccessible::Name).toStdString(), RowDateText(today));
+  EXPECT_EQ(table->cellAt(2, 1)->text(QAccessible::Name), "24.12.");
 }
 
 TEST_F(DesktopTest, ShiftF10OpensTheMenuAtTheCurrentRowAsTheMenuKeyDoes) {

@@ -162,10 +162,13 @@ TEST_F(FormTest, AnAbsurdListKeepsItsRowsUpToTheYear9999) {
   TSettingsFile settings;
   settings.listDays = 2147483647;
   folder_.Write("setup.ini", settings.Text());
+  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
+  SetClock(nullptr);
   EXPECT_EQ(errors_, QStringList{"Invalid argument to date encode."});
   QAbstractItemModel* model = form->report->model();
-  EXPECT_EQ(model->rowCount(), BuildableRowCount({-2, 2147483647}, Now()));
+  // 22 December 2026 to 31 December 9999, as Python's datetime counts them.
+  EXPECT_EQ(model->rowCount(), 2912088);
   EXPECT_EQ(Cell(*form, model->rowCount() - 1, 1), "31.12.");
   EXPECT_TRUE(form->windowTitle().startsWith("Dnes je "));
 }
@@ -261,20 +264,23 @@ int BlackPixels(const QImage& image, const QRect& cell) {
   return count;
 }
 
+// On Thursday 24 December 2026: from Tuesday the 22nd, today the third row,
+// Saturday and Sunday the fifth and sixth.
 TEST_F(FormTest, PaintsTheArrowOnTodayAndTheAsteriskOnWeekends) {
   ShipFiles();
+  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
+  SetClock(nullptr);
   form->show();
   QImage image = form->report->viewport()->grab().toImage();
   QAbstractItemModel* model = form->report->model();
-  TMoment today = Now();
+  const int arrow = 35, asterisk = 29;
+  const int expected[] = {0, 0, arrow, 0, asterisk, asterisk, 0};
   int checked = 0;
   for (int row = 0; row < 7; ++row) {
     QRect cell = form->report->visualRect(model->index(row, 0));
     if (!form->report->viewport()->rect().contains(cell)) continue;
-    TDayMarker marker = MarkerFor(row - 2, DateAtOffset(row - 2, today));
-    int expected = marker == dmToday ? 35 : marker == dmWeekend ? 29 : 0;
-    EXPECT_EQ(BlackPixels(image, cell), expected) << "row " << row;
+    EXPECT_EQ(BlackPixels(image, cell), expected[row]) << "row " << row;
     ++checked;
   }
   EXPECT_GE(checked, 5);

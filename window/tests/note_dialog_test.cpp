@@ -85,6 +85,25 @@ TEST_F(NewNoteTest, KeyboardAloneAddsTheNoteAndTheListShowsIt) {
   EXPECT_TRUE(Cell(*form, row, kNotesColumn).contains("Zalít kytky"));
 }
 
+// Each choice of how often, in the order the box offers them, and what the
+// note keeps of 24 December: 0 stands for every day or every month.
+TEST_F(NewNoteTest, EachChoiceOfHowOftenKeepsItsPartOfTheDate) {
+  TNoteDialog dialog(TCalendarDate{2026, 12, 24}, nullptr);
+  struct {
+    int day, month;
+  } expected[] = {{24, 12}, {24, 0}, {0, 12}, {0, 0}};
+  ASSERT_EQ(dialog.HowOftenBox->count(), 4);
+  dialog.TextEdit->setText("Dárky");
+  for (int choice = 0; choice < 4; ++choice) {
+    dialog.HowOftenBox->setCurrentIndex(choice);
+    tpoznamka note = dialog.Note();
+    EXPECT_EQ(note.day, expected[choice].day) << dialog.HowOftenBox->itemText(choice).toStdString();
+    EXPECT_EQ(note.month, expected[choice].month)
+        << dialog.HowOftenBox->itemText(choice).toStdString();
+    EXPECT_EQ(note.text, "Dárky");
+  }
+}
+
 TEST_F(NewNoteTest, EscapeAddsNothingAndNoBlankOrControlTextCanBeConfirmed) {
   ShipFiles();
   std::unique_ptr<TForm1> form = Open();

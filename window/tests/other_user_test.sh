@@ -55,6 +55,10 @@ echo "another user's shared lock: --today $today ms, a start with its Reload $st
 hold -x
 kill -STOP "-$holder"
 today=$(timed "$kalmora" --today)
+# A reader waits for a writer as long as the bound says, 2 seconds, and no
+# longer: the slack is for a machine that is busy.
+[ "$today" -ge 1900 ] && [ "$today" -lt 3500 ] ||
+  fail "a reader beside a writer's lock waited $today ms, not the bound of 2000 ms"
 start=$(timed "$probe" --locale)
 grep -q "^reloaded: 367 rows" "$stage/out" || fail "exclusive lock: $(cat "$stage/out")"
 # A first start writes the settings file, and never without the lock: it

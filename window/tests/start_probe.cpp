@@ -10,6 +10,7 @@
 //                           status bar's height and whether its text shows
 //                           whole, as a label with room for anything shows it
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -30,7 +31,8 @@ void PrintStatusBar(kalmora::TForm1& form) {
   QApplication::processEvents();
   QLabel* panel = form.StatusBar1->findChild<QLabel*>();
   bool whole = kalmora::testing::ShowsItsTextWhole(*panel);
-  QFont font = QApplication::font();
+  // The family the font resolved to, which a missing family is not.
+  QFontInfo font(QApplication::font());
   std::printf("font %s %d pt, status bar %d px, status text %s\n",
               font.family().toUtf8().constData(), font.pointSize(), form.StatusBar1->height(),
               whole ? "whole" : "cut");
