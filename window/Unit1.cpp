@@ -177,16 +177,28 @@ void TForm1::FormCreate() {
     stayOpen_ = false;
   });
   setWindowTitle(QString::fromStdString(CaptionText(now, conventions_)));
-  ShowDayList(TDayListView(settings, loaded_.nameDays, loaded_.notes, now));
+  ShowDayList(TDayListView(settings, loaded_.nameDays, loaded_.notes, now), now);
   if (startSwitch_ && !stayOpen_) Timer1->SetEnabled(true);
 }
 
 // Shows every row up to where the calendar ends, then fails there, with the
-// rows before it left in the list.
-void TForm1::ShowDayList(const TDayListView& rows) {
+// rows before it left in the list. Today's row is the current one, so that
+// a new note starts on today.
+void TForm1::ShowDayList(const TDayListView& rows, TMoment today) {
   model_->ShowRows(rows);
+  MakeCurrent(today);
   stayOpen_ = rows.StayOpen();
   rows.ThrowIfCut();
+}
+
+// The row of a date becomes the current one, where the list shows it; the
+// list still starts at its first row where that shows the current one too.
+void TForm1::MakeCurrent(TMoment date) {
+  std::optional<int> row = model_->RowOfDate(date);
+  if (!row) return;
+  report->scrollToTop();
+  report->setCurrentIndex(model_->index(*row, kDateColumn));
+  report->scrollTo(report->currentIndex(), QAbstractItemView::EnsureVisible);
 }
 
 void TForm1::Timer1Timer() { close(); }
@@ -211,6 +223,8 @@ void TForm1::NewNote1Click() {
   if (dialog.exec() != QDialog::Accepted) return;
   AddNote(InFolder(folder_, kNotesFile), dialog.Note());
   Reload1Click();
+  QDate date = dialog.DateEdit->date();
+  MakeCurrent(MakeDate(date.year(), date.month(), date.day()));
 }
 
 std::int64_t TForm1::Scaled(std::int64_t pixels) const { return ScaledPixels(pixels, scale_); }

@@ -89,7 +89,8 @@ class TForm1 : public QMainWindow {
   void ApplyWindowSize();
   void PopupMenuAtCurrentRow();
   void PopupMenuAt(QPoint inList);
-  void ShowDayList(const TDayListView& rows);
+  void ShowDayList(const TDayListView& rows, TMoment today);
+  void MakeCurrent(TMoment date);
   std::string FolderPath() const;
 
   std::unique_ptr<Ui::Form1> ui_;

@@ -54,6 +54,13 @@ std::optional<TMoment> TDayListModel::DateOfRow(int row) const {
   return rows_.DateOf(row);
 }
 
+std::optional<int> TDayListModel::RowOfDate(TMoment date) const {
+  if (count_ == 0) return std::nullopt;
+  std::int64_t row = DayNumber(date) - DayNumber(rows_.DateOf(0));
+  if (row < 0 || row >= count_) return std::nullopt;
+  return static_cast<int>(row);
+}
+
 int TDayListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count_;
 }

@@ -28,6 +28,8 @@ class TDayListModel : public QAbstractTableModel {
 
   // The date of a row the list shows; nothing for any other row.
   std::optional<TMoment> DateOfRow(int row) const;
+  // The row that shows a date; nothing where the list does not show it.
+  std::optional<int> RowOfDate(TMoment date) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -16,10 +16,11 @@ struct THowOftenChoice {
   bool keepsDay;
 };
 
+// A note has no year: each choice comes again, and says so.
 constexpr THowOftenChoice kChoices[] = {
-    {"jen v tento den", true, true},
-    {"tento den každý měsíc", false, true},
-    {"každý den tohoto měsíce", true, false},
+    {"každý rok v tento den", true, true},
+    {"každý měsíc v tento den", false, true},
+    {"každý den tohoto měsíce, každý rok", true, false},
     {"každý den", false, false},
 };
 
@@ -58,11 +59,11 @@ TNoteDialog::TNoteDialog(const TCalendarDate& date, QWidget* parent) : QDialog(p
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(Buttons);
-  // The text first, then how often; the date last, as its Tab steps through
-  // day, month and year before it leaves.
-  setTabOrder(TextEdit, HowOftenBox);
-  setTabOrder(HowOftenBox, DateEdit);
-  setTabOrder(DateEdit, Buttons);
+  // Tab goes top to bottom (the date's day, month and year, how often, the
+  // text, OK, Cancel); the focus starts in the text, which a note needs.
+  setTabOrder(DateEdit, HowOftenBox);
+  setTabOrder(HowOftenBox, TextEdit);
+  setTabOrder(TextEdit, Buttons);
   TextEdit->setFocus();
   EnableOk();
 }

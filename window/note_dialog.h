@@ -13,8 +13,9 @@ namespace kalmora {
 
 // "Nová poznámka": a date, how often the note comes, and its text; OK only
 // for a text a note can have. Keyboard only: the text has the focus, Tab
-// goes on to how often and the date, Alt and the labels' underlined letters
-// reach each field, Enter is OK and Escape Cancel.
+// runs top to bottom (Shift+Tab from the text to how often and the date),
+// Alt and the labels' underlined letters reach each field, Enter is OK and
+// Escape Cancel.
 class TNoteDialog : public QDialog {
   Q_OBJECT
 

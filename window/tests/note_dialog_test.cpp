@@ -1,7 +1,9 @@
 // "Nová poznámka…" by keyboard alone: Insert on the list, the text typed,
-// Tab to how often, Enter; the note is in the file and the list shows it.
+// Shift+Tab to how often, Enter; the note is in the file and the list shows
+// it.
 #include "window/note_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -48,7 +50,18 @@ class NewNoteTest : public FormFixture {
       QApplication::sendEvent(Focused(dialog), &release);
     }
   }
-  static void Key(TNoteDialog& dialog, Qt::Key key) { QTest::keyClick(Focused(dialog), key); }
+  static void Key(TNoteDialog& dialog, Qt::Key key,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Focused(dialog), key, modifiers);
+  }
+  // What a screen reader is told has the focus: the focused field's name,
+  // or a button's text.
+  static QString FocusName(TNoteDialog& dialog) {
+    QWidget* focused = Focused(dialog);
+    if (!focused->accessibleName().isEmpty()) return focused->accessibleName();
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(focused);
+    return field ? field->text(QAccessible::Name) : QString();
+  }
   // Where the keys go; the dialog itself, with a failure, where no field has the focus.
   static QWidget* Focused(TNoteDialog& dialog) {
     if (QWidget* focused = dialog.focusWidget()) return focused;
@@ -71,7 +84,7 @@ TEST_F(NewNoteTest, KeyboardAloneAddsTheNoteAndTheListShowsIt) {
                  !dialog.HowOftenBox->accessibleName().isEmpty() &&
                  !dialog.TextEdit->accessibleName().isEmpty();
     Type(dialog, "Zalít kytky");
-    Key(dialog, Qt::Key_Tab);  // how often
+    Key(dialog, Qt::Key_Tab, Qt::ShiftModifier);  // how often
     Key(dialog, Qt::Key_Down);
     Key(dialog, Qt::Key_Down);  // every day of this month
     Key(dialog, Qt::Key_Return);
@@ -83,6 +96,73 @@ TEST_F(NewNoteTest, KeyboardAloneAddsTheNoteAndTheListShowsIt) {
   EXPECT_EQ(folder_.Read("poznamky.ini"),
             "12\n24\nŠtědrý den\n" + dayMonth[1].toStdString() + "\n0\nZalít kytky\n-1\n");
   EXPECT_TRUE(Cell(*form, row, kNotesColumn).contains("Zalít kytky"));
+}
+
+// On Thursday 24 December 2026: right after the start Insert offers today,
+// and the list still starts at its first row; after an add the current row
+// is the note's date, which the next Insert offers.
+TEST_F(NewNoteTest, InsertOffersTodayAfterAStartAndTheNotesDateAfterAnAdd) {
+  ShipFiles();
+  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  std::unique_ptr<TForm1> form = Open();
+  Activate(*form);
+  EXPECT_EQ(form->report->rowAt(0), 0);
+  QList<QDate> offered;
+  OnDialog([&](TNoteDialog& dialog) {
+    offered << dialog.DateEdit->date();
+    Type(dialog, "Dnes");
+    Key(dialog, Qt::Key_Return);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+  Activate(*form);
+  OnDialog([&](TNoteDialog& dialog) {
+    offered << dialog.DateEdit->date();
+    dialog.DateEdit->setDate(QDate(2026, 12, 31));
+    Type(dialog, "Silvestr");
+    Key(dialog, Qt::Key_Return);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+  Activate(*form);
+  OnDialog([&](TNoteDialog& dialog) {
+    offered << dialog.DateEdit->date();
+    Key(dialog, Qt::Key_Escape);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+  SetClock(nullptr);
+  EXPECT_EQ(offered, (QList<QDate>{{2026, 12, 24}, {2026, 12, 24}, {2026, 12, 31}}));
+  EXPECT_EQ(folder_.Read("poznamky.ini"), "12\n24\nDnes\n12\n31\nSilvestr\n-1\n");
+  EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join(" ").toStdString();
+}
+
+// Tab runs top to bottom, as a screen reader hears the focus move; the
+// focus starts in the text, and Shift+Tab goes back up from it.
+TEST_F(NewNoteTest, TabRunsFromTheDateDownToCancel) {
+  ShipFiles();
+  std::unique_ptr<TForm1> form = Open();
+  Activate(*form);
+  QStringList forward, backward;
+  QString first;
+  OnDialog([&](TNoteDialog& dialog) {
+    first = FocusName(dialog);
+    Type(dialog, "Dárky");  // OK, off without a text, takes no focus
+    dialog.DateEdit->setFocus();
+    forward << FocusName(dialog);
+    for (int tab = 0; tab < 10 && forward.last() != "Zrušit"; ++tab) {
+      Key(dialog, Qt::Key_Tab);
+      if (forward.last() != FocusName(dialog)) forward << FocusName(dialog);
+    }
+    dialog.TextEdit->setFocus();
+    backward << FocusName(dialog);
+    Key(dialog, Qt::Key_Tab, Qt::ShiftModifier);
+    backward << FocusName(dialog);
+    Key(dialog, Qt::Key_Escape);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+  EXPECT_EQ(first, "Text poznámky");
+  // The date's Tab steps through day, month and year before it leaves.
+  EXPECT_EQ(forward, (QStringList{"Datum", "Jak často", "Text poznámky", "OK", "Zrušit"}));
+  EXPECT_EQ(backward, (QStringList{"Text poznámky", "Jak často"}));
 }
 
 // Each choice of how often, in the order the box offers them, and what the
