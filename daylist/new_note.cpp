@@ -9,10 +9,10 @@
 namespace kalmora {
 namespace {
 
-// One or two decimal digits, nothing else.
-std::optional<int> SmallNumber(std::string_view digits) {
+// Decimal digits, from one up to `most`, nothing else.
+std::optional<int> SmallNumber(std::string_view digits, std::size_t most = 2) {
   int value = 0;
-  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  if (digits.empty() || digits.size() > most) return std::nullopt;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
@@ -47,6 +47,21 @@ std::optional<tpoznamka> NoteDateFromText(std::string_view dayMonth) {
   return tpoznamka{.day = static_cast<std::uint16_t>(*day),
                    .month = static_cast<std::uint16_t>(*month),
                    .text = {}};
+}
+
+std::optional<TCalendarDate> BirthdayFromText(std::string_view text, const TCalendarDate& today) {
+  std::size_t first = text.find('.');
+  std::size_t second = first == std::string_view::npos ? first : text.find('.', first + 1);
+  if (second == std::string_view::npos || text.size() - second - 1 != 4) return std::nullopt;
+  std::optional<int> day = SmallNumber(text.substr(0, first));
+  std::optional<int> month = SmallNumber(text.substr(first + 1, second - first - 1));
+  std::optional<int> year = SmallNumber(text.substr(second + 1), 4);
+  if (!day || !month || !year || !IsValidDate(*year, *month, *day)) return std::nullopt;
+  TCalendarDate date{static_cast<std::uint16_t>(*year), static_cast<std::uint16_t>(*month),
+                     static_cast<std::uint16_t>(*day)};
+  auto order = [](const TCalendarDate& d) { return (d.year * 13 + d.month) * 32 + d.day; };
+  if (order(date) > order(today)) return std::nullopt;
+  return date;
 }
 
 bool IsValidNoteText(std::string_view text) {

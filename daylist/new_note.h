@@ -7,9 +7,10 @@
 
 namespace kalmora {
 
-// The rules for a note that the user adds, whether by the dialog or by a
-// command: its date as Czech dates are written and a text that the notes
-// file holds as one line and every output shows as it was typed.
+// The rules for what the user enters: a note, whether by the dialog or by a
+// command (its date as Czech dates are written and a text that the notes
+// file holds as one line and every output shows as it was typed), and the
+// birthday.
 
 // Whether a day (1-31, or 0 for every day) ever comes in a month (1-12, or
 // 0 for every month): 30.2. and 31.4. never do.
@@ -25,5 +26,9 @@ std::optional<tpoznamka> NoteDateFromText(std::string_view dayMonth);
 // holds no control character (C0, the tab too, DEL or C1), which would act
 // on a terminal that shows it.
 bool IsValidNoteText(std::string_view text);
+
+// A birthday as the user types it: day.month.year, the year in four
+// digits ("24.12.1980", "1.1.2000"), a date that has been by `today`.
+std::optional<TCalendarDate> BirthdayFromText(std::string_view text, const TCalendarDate& today);
 
 }  // namespace kalmora

@@ -111,4 +111,10 @@ std::optional<std::int32_t> TLineReader::ReadNumberLineOrEnd() {
 
 std::int32_t TLineReader::ReadNumberLine() { return ReadNumberLineOrEnd().value_or(0); }
 
+std::string LineEndOf(std::string_view bytes) {
+  std::size_t lineEnd = bytes.find('\n');
+  if (lineEnd == std::string_view::npos) return "\r\n";
+  return lineEnd > 0 && bytes[lineEnd - 1] == '\r' ? "\r\n" : "\n";
+}
+
 }  // namespace kalmora

@@ -48,4 +48,8 @@ class TLineReader {
   std::uint64_t readSoFar_ = 0;
 };
 
+// LF or CR LF, as the file's first line ends; CR LF, Kalmora's own, for a
+// file of one line.
+std::string LineEndOf(std::string_view bytes);
+
 }  // namespace kalmora

@@ -35,6 +35,20 @@ void TakeDefaults(const TDateConventions& conventions, TMoment now, TSettings& s
   settings.birthday = ParseDate(kDefaultBirthday, conventions, now);
 }
 
+}  // namespace
+
+std::string SettingsFileText(const std::string& birthday) {
+  const TSettings defaults{};
+  std::string text;
+  for (const auto& setting : kNumberSettings)
+    text += std::string(setting.label) + "\r\n" + std::to_string(defaults.*setting.field) + "\r\n";
+  return text + kBirthdayLabel + "\r\n" + birthday + "\r\n";
+}
+
+const char* BirthdayLabel() { return kBirthdayLabel; }
+
+namespace {
+
 // The whole file is on disk before any default is taken over. Its file
 // errors are the load's own; a refusal to write is said in Czech.
 void CreateSettings(const std::string& name, const TDateConventions& conventions, TMoment now,

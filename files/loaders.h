@@ -18,6 +18,13 @@ void LoadSettings(const std::string& name, const TDateConventions& conventions, 
 void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& conventions,
                             TMoment now, TSettings& settings);
 
+// The bytes of the settings file that Kalmora creates, with `birthday` as
+// its birthday's text ("1.1.2000" for the defaults).
+std::string SettingsFileText(const std::string& birthday);
+
+// The label above the birthday in a settings file.
+const char* BirthdayLabel();
+
 // Overwrites all 372 slots in file order: 31 lines for every month.
 void LoadNameDays(const std::string& name, TNameDayTable& table);
 

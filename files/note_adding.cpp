@@ -64,14 +64,6 @@ TNotesShape ShapeOf(std::string_view bytes) {
   return shape;
 }
 
-// LF or CR LF, as the file's first line ends; CR LF, Kalmora's own, for a
-// file of one line.
-std::string LineEndOf(std::string_view bytes) {
-  std::size_t lineEnd = bytes.find('\n');
-  if (lineEnd == std::string::npos) return "\r\n";
-  return lineEnd > 0 && bytes[lineEnd - 1] == '\r' ? "\r\n" : "\n";
-}
-
 // The reader takes a text line that is not UTF-8 as Windows-1250; one in
 // Windows-1250 that happens to be UTF-8 would read back as other letters.
 std::string TextBytes(const std::string& text, const TNotesShape& shape) {

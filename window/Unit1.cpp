@@ -11,10 +11,12 @@
 #include "daylist/data_model.h"
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
+#include "files/birthday_setting.h"
 #include "files/file_error.h"
 #include "files/note_adding.h"
 #include "files/working_folder.h"
 #include "ui_Unit1.h"
+#include "window/birthday_dialog.h"
 #include "window/columns.h"
 #include "window/desktop_editor.h"
 #include "window/error_box.h"
@@ -147,11 +149,13 @@ void TForm1::SetUpMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->addAction(Edit1);
   PopupMenu1->addAction(Reload1);
-  NewNote1 = new QAction("Nová poznámka…", this);
+  NewNote1 = new QAction("&Nová poznámka…", this);
   NewNote1->setShortcut(QKeySequence(Qt::Key_Insert));
   NewNote1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   report->addAction(NewNote1);
   PopupMenu1->addAction(NewNote1);
+  Birthday1 = new QAction("N&arozeniny…", this);
+  PopupMenu1->addAction(Birthday1);
   connect(report, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& where) { PopupMenuAt(where); });
   // Shift+F10 is the desktop's other menu key.
@@ -161,6 +165,8 @@ void TForm1::SetUpMenu() {
   connect(Edit1, &QAction::triggered, this, [this] { RunGuarded([this] { Edit1Click(); }); });
   connect(Reload1, &QAction::triggered, this, [this] { RunGuarded([this] { Reload1Click(); }); });
   connect(NewNote1, &QAction::triggered, this, [this] { RunGuarded([this] { NewNote1Click(); }); });
+  connect(Birthday1, &QAction::triggered, this,
+          [this] { RunGuarded([this] { Birthday1Click(); }); });
 }
 
 // The clock is read once: a load just before midnight shows one day in the
@@ -225,6 +231,13 @@ void TForm1::NewNote1Click() {
   Reload1Click();
   QDate date = dialog.DateEdit->date();
   MakeCurrent(MakeDate(date.year(), date.month(), date.day()));
+}
+
+void TForm1::Birthday1Click() {
+  TBirthdayDialog dialog(SplitDate(loaded_.settings.birthday), SplitDate(CurrentClock()()), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  SetBirthday(InFolder(folder_, kSettingsFile), dialog.Birthday());
+  Reload1Click();
 }
 
 std::int64_t TForm1::Scaled(std::int64_t pixels) const { return ScaledPixels(pixels, scale_); }

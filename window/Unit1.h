@@ -57,6 +57,9 @@ class TForm1 : public QMainWindow {
   // "Nová poznámka…": the dialog on the current row's date; OK adds the
   // note to the notes file and reloads.
   void NewNote1Click();
+  // "Narozeniny…": the dialog on the birthday of the settings; OK writes it
+  // into the settings file and reloads.
+  void Birthday1Click();
 
   // The size the load asked for, frame included, as the screen can hold it.
   QSize OuterSize() const;
@@ -72,6 +75,7 @@ class TForm1 : public QMainWindow {
   QAction* Edit1;
   QAction* Reload1;
   QAction* NewNote1;
+  QAction* Birthday1;
   QList<QPixmap> ImageList1;  // index 0 the today arrow, 1 the weekend asterisk
 
  protected:

@@ -8,10 +8,7 @@
 namespace kalmora {
 namespace {
 
-// The window's sizes of the icon: what title bars and task switchers draw.
-// Docks and menus take the larger ones from the icon theme by the desktop
-// entry's name.
-constexpr int kSizes[] = {16, 24, 32, 48, 64};
+constexpr const auto& kSizes = kWindowIconSizes;
 
 class TShippedIconEngine : public QIconEngine {
  public:
@@ -48,5 +45,16 @@ class TShippedIconEngine : public QIconEngine {
 }  // namespace
 
 QIcon ShippedIcon() { return QIcon(new TShippedIconEngine); }
+
+QIcon InWindowSizes(const QIcon& icon) {
+  QIcon sized;
+  for (int size : kWindowIconSizes) {
+    QPixmap pixmap = icon.pixmap(QSize(size, size));
+    if (pixmap.size() != QSize(size, size))
+      pixmap = pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    sized.addPixmap(pixmap);
+  }
+  return sized;
+}
 
 }  // namespace kalmora

@@ -77,7 +77,7 @@ constexpr std::chrono::milliseconds kThemeIconDelay{300};
 
 void TakeThemeIcon() {
   if (QIcon::hasThemeIcon(QStringLiteral("kalmora")))
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalmora")));
+    QApplication::setWindowIcon(InWindowSizes(QIcon::fromTheme(QStringLiteral("kalmora"))));
 }
 
 void CentreOnScreen(QWidget& window) {

@@ -14,11 +14,16 @@ cd "$stage/work"
 # font the desktop gave and a status text shown whole.
 check() {
   theme=$1 font=$2
-  line=$(env HOME="$stage" XDG_CONFIG_HOME="$stage/.config" QT_QPA_PLATFORMTHEME="$theme" \
-    QT_QPA_PLATFORM=xcb timeout 30 xvfb-run -a "$probe" --status 2>/dev/null | grep '^font') ||
+  env HOME="$stage" XDG_CONFIG_HOME="$stage/.config" QT_QPA_PLATFORMTHEME="$theme" \
+    QT_QPA_PLATFORM=xcb timeout 30 xvfb-run -a "$probe" --status > "$stage/probe" 2>/dev/null ||
     fail "$theme, $font: the probe failed"
-  echo "$theme: $line"
+  line=$(grep '^font' "$stage/probe") || fail "$theme, $font: $(cat "$stage/probe")"
+  gap=$(grep '^captions' "$stage/probe") || fail "$theme, $font: $(cat "$stage/probe")"
+  echo "$theme: $line; $gap"
   case $line in "font $font pt, "*", status text whole") ;; *) fail "$theme, $font: $line" ;; esac
+  # "Datum" and "Svátek" in the header stay a blank apart at least.
+  set -- $gap
+  [ "$2" -ge "$7" ] || fail "$theme, $font: the captions are $2 px apart, less than a blank"
 }
 
 for points in 11 14; do

@@ -145,9 +145,9 @@ QImage PaintSection(const QHeaderView& header, int section, int width) {
   return image;
 }
 
-// The ink of a column's caption alone: the section painted with its caption
-// against the same section painted blank.
-QImage CaptionInk(const QHeaderView& header, TDayListModel& model, int section, int width) {
+// The caption's ink alone, framed by one pixel: the section painted with its
+// caption against the same section painted blank.
+QImage FramedCaption(const QHeaderView& header, TDayListModel& model, int section, int width) {
   QStringList captions;
   QList<Qt::Alignment> alignments;
   for (int column = 0; column < model.columnCount(); ++column) {
@@ -166,7 +166,17 @@ QImage CaptionInk(const QHeaderView& header, TDayListModel& model, int section, 
   QImage framed(captioned.width() + 2, captioned.height() + 2, QImage::Format_RGB32);
   framed.fill(qRgb(255, 0, 255));
   QPainter(&framed).drawImage(1, 1, captioned);
-  return Ink(framed);
+  return framed;
+}
+
+QImage CaptionInk(const QHeaderView& header, TDayListModel& model, int section, int width) {
+  return Ink(FramedCaption(header, model, section, width));
+}
+
+// Where a column's caption has its ink within its section.
+QRect CaptionInkRect(const QHeaderView& header, TDayListModel& model, int section) {
+  return testing::InkRect(FramedCaption(header, model, section, header.sectionSize(section)))
+      .translated(-1, -1);
 }
 
 // A text is shown whole when its cell paints the same ink as a cell wide
@@ -237,6 +247,13 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
           EXPECT_EQ(shown, CaptionInk(header, model, column, kWide))
               << where << ": caption of column " << column << " cut";
         }
+        // "Datum", at the right of its section, and "Svátek", at the left of
+        // the next, are kept apart by at least a blank.
+        const QHeaderView& header = *view.horizontalHeader();
+        int gap = header.sectionSize(1) - 1 - CaptionInkRect(header, model, 1).right() +
+                  CaptionInkRect(header, model, 2).left();
+        EXPECT_GE(gap, header.fontMetrics().horizontalAdvance(' '))
+            << where << ": Datum and Svátek " << gap << " px apart";
         // From Wednesday 3 January: the weekend, then today, Monday the 8th.
         TSettings aroundAWeekend;
         aroundAWeekend.listDays = 7;

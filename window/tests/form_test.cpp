@@ -238,10 +238,12 @@ TEST_F(FormTest, EditOpensTheNotesFileOfTheWorkingFolder) {
   QString expectedFolder = QString::fromStdString(odd) + "/";
   EXPECT_EQ(form->windowTitle(), expectedFolder);
   EXPECT_EQ(launched_, QStringList{expectedFolder + "poznamky.ini"});
-  EXPECT_EQ(form->PopupMenu1->actions().size(), 3);
-  EXPECT_EQ(form->PopupMenu1->actions()[0]->text(), "Edit");
-  EXPECT_EQ(form->PopupMenu1->actions()[1]->text(), "Reload");
-  EXPECT_EQ(form->PopupMenu1->actions()[2]->text(), "Nová poznámka…");
+  // Each item with its underlined letter.
+  EXPECT_EQ(form->PopupMenu1->actions().size(), 4);
+  EXPECT_EQ(form->PopupMenu1->actions()[0]->text(), "&Edit");
+  EXPECT_EQ(form->PopupMenu1->actions()[1]->text(), "&Reload");
+  EXPECT_EQ(form->PopupMenu1->actions()[2]->text(), "&Nová poznámka…");
+  EXPECT_EQ(form->PopupMenu1->actions()[3]->text(), "N&arozeniny…");
 }
 
 // A window of the current folder ("") names it as it is at the time.

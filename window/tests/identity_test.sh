@@ -13,19 +13,36 @@ mkdir "$stage/work"
 cp "$data/svatky.ini" "$data/poznamky.ini" "$stage/work/"
 cd "$stage/work"
 
-# X11: WM_CLASS and _NET_WM_ICON of the window that has a class.
-timeout 30 xvfb-run -a sh -c '
-  "$1" & program=$!
-  for i in $(seq 50); do
-    window=$(xwininfo -root -tree | grep "(\"[^\"]*\" \"Kalmora\")" | head -1 | awk "{ print \$1 }")
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  xprop -id "$window" WM_CLASS _NET_WM_ICON | head -2 > "$2/x11"
-  kill "$program"' sh "$kalmora" "$stage" 2>/dev/null || true
-grep -q '^WM_CLASS(STRING) = "kalmora", "Kalmora"$' "$stage/x11" || fail "X11: $(cat "$stage/x11")"
-grep -q '^_NET_WM_ICON(CARDINAL) = ' "$stage/x11" || fail "X11: no icon: $(cat "$stage/x11")"
-echo "X11: $(head -1 "$stage/x11"); _NET_WM_ICON set"
+# X11: WM_CLASS and _NET_WM_ICON of the window that has a class, once the
+# icon theme's icon has had its moment: title bars' and switchers' sizes,
+# each once, with the shipped icon and with an icon theme's.
+x11_identity() {
+  timeout 30 xvfb-run -a sh -c '
+    "$1" & program=$!
+    for i in $(seq 50); do
+      window=$(xwininfo -root -tree | grep "(\"[^\"]*\" \"Kalmora\")" | head -1 | awk "{ print \$1 }")
+      [ -n "$window" ] && break
+      sleep 0.1
+    done
+    sleep 1
+    xprop -id "$window" WM_CLASS > "$2/x11"
+    xprop -id "$window" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | tr "\n" " " > "$2/icons"
+    kill "$program"' sh "$kalmora" "$stage" 2>/dev/null || true
+  grep -q '^WM_CLASS(STRING) = "kalmora", "Kalmora"$' "$stage/x11" || fail "X11: $(cat "$stage/x11")"
+  [ "$(cat "$stage/icons")" = "Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " ] ||
+    fail "X11 $1: _NET_WM_ICON holds $(cat "$stage/icons")"
+  echo "X11 $1: $(cat "$stage/x11"); _NET_WM_ICON $(cat "$stage/icons")"
+}
+x11_identity "shipped icon"
+theme="$stage/share/icons/hicolor"
+for size in 16 22 24 32 48 64 128 256; do
+  mkdir -p "$theme/${size}x$size/apps"
+  cp "$(dirname "$0")/../../install/icons/$size/kalmora.png" "$theme/${size}x$size/apps/"
+done
+if [ -f /usr/share/icons/hicolor/index.theme ]; then
+  cp /usr/share/icons/hicolor/index.theme "$theme/"
+  XDG_DATA_DIRS="$stage/share" x11_identity "icon theme"
+fi
 
 if ! command -v sway >/dev/null || [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
   echo "SKIP: Wayland needs sway and root to run it as another user"

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <type_traits>
 
+#include "window/birthday_dialog.h"
 #include "window/columns.h"
 #include "window/tests/form_fixture.h"
 
@@ -22,9 +24,10 @@ namespace {
 class NewNoteTest : public FormFixture {
  protected:
   // Keys for the dialog that Insert opens, sent once it is up.
-  void OnDialog(std::function<void(TNoteDialog&)> keys) {
+  template <typename Dialog = TNoteDialog>
+  void OnDialog(std::type_identity_t<std::function<void(Dialog&)>> keys) {
     QTimer::singleShot(0, [keys] {
-      auto* dialog = qobject_cast<TNoteDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       keys(*dialog);
       // Keys that do not end the dialog fail the test instead of leaving it open.
@@ -42,7 +45,7 @@ class NewNoteTest : public FormFixture {
     form.report->setFocus();
   }
   // Typed key by key, Czech letters too, as a keyboard layout sends them.
-  static void Type(TNoteDialog& dialog, const QString& text) {
+  static void Type(QDialog& dialog, const QString& text) {
     for (QChar c : text) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
@@ -50,8 +53,7 @@ class NewNoteTest : public FormFixture {
       QApplication::sendEvent(Focused(dialog), &release);
     }
   }
-  static void Key(TNoteDialog& dialog, Qt::Key key,
-                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  static void Key(QDialog& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(Focused(dialog), key, modifiers);
   }
   // What a screen reader is told has the focus: the focused field's name,
@@ -63,7 +65,7 @@ class NewNoteTest : public FormFixture {
     return field ? field->text(QAccessible::Name) : QString();
   }
   // Where the keys go; the dialog itself, with a failure, where no field has the focus.
-  static QWidget* Focused(TNoteDialog& dialog) {
+  static QWidget* Focused(QDialog& dialog) {
     if (QWidget* focused = dialog.focusWidget()) return focused;
     ADD_FAILURE() << "no field of the dialog has the focus";
     return &dialog;
@@ -221,6 +223,56 @@ TEST_F(NewNoteTest, AFailedAddShowsItsErrorAndChangesNothing) {
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_EQ(errors_[0], "Poznámku nelze přidat: soubor poznámek je složka.");
   EXPECT_TRUE(std::filesystem::is_directory(folder_.Path("poznamky.ini")));
+}
+
+// "Narozeniny…" by keyboard: the menu key, its underlined letter, the date
+// typed as day.month.year, Enter. The settings file keeps every other byte,
+// its line ends and what follows its last setting, and the status bar
+// counts from the new birthday at once (16801 days from 24.12.1980 to
+// 24.12.2026, as Python's datetime counts them).
+class BirthdayTest : public NewNoteTest {};
+
+TEST_F(BirthdayTest, TheDialogWritesTheBirthdayLineAndTheStatusBarFollows) {
+  const std::string numbersCrLf =
+      "a\r\n367\r\nb\r\n213\r\nc\r\n2\r\nd\r\n12\r\ne\r\n300\r\nf\r\n10000\r\n";
+  const std::string numbersLf = "a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n10000\n";
+  struct {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"CR LF", numbersCrLf + "g\r\n1.1.2000\r\n", numbersCrLf + "g\r\n24.12.1980\r\n"},
+      {"LF", numbersLf + "g\n1.1.2000\n", numbersLf + "g\n24.12.1980\n"},
+      {"text after the last setting", numbersCrLf + "g\r\n1.1.2000\r\nmoje\r\n",
+       numbersCrLf + "g\r\n24.12.1980\r\nmoje\r\n"},
+  };
+  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  for (const auto& c : cases) {
+    ShipFiles();
+    folder_.Write("setup.ini", c.before);
+    std::unique_ptr<TForm1> form = Open();
+    Activate(*form);
+    QString offered;
+    bool okForTheFuture = true;
+    OnDialog<TBirthdayDialog>([&](TBirthdayDialog& dialog) {
+      offered = dialog.DateEdit->text();
+      Type(dialog, "25.12.2026");  // tomorrow: no birthday yet
+      okForTheFuture = dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled();
+      dialog.DateEdit->selectAll();
+      Type(dialog, "24.12.1980");
+      Key(dialog, Qt::Key_Return);
+    });
+    QTest::keyClick(form->report, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    QTest::keyClick(form->PopupMenu1, Qt::Key_A);
+    EXPECT_EQ(offered, "1.1.2000") << c.name;
+    EXPECT_FALSE(okForTheFuture) << c.name;
+    EXPECT_EQ(folder_.Read("setup.ini"), c.after) << c.name;
+    EXPECT_EQ(form->StatusPanelText(),
+              "Už jsi prožil 16801 dní, což je přibližně 403224 hodin nebo 24193440 minut")
+        << c.name;
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join(" ").toStdString();
+  }
+  SetClock(nullptr);
 }
 
 }  // namespace

@@ -11,24 +11,63 @@
 //                           whole, as a label with room for anything shows it
 #include <QApplication>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "daylist/date_text.h"
 #include "locale/qt/locale_conventions.h"
 #include "window/Unit1.h"
+#include "window/day_list_model.h"
 #include "window/error_box.h"
 #include "window/tests/ink.h"
 
 namespace {
 
+// How far apart the header's "Datum" (at the right of its section) and
+// "Svátek" (at the left of the next) are: the header painted with its
+// captions against the header painted without them.
+int CaptionGap(kalmora::TForm1& form) {
+  QHeaderView& header = *form.report->horizontalHeader();
+  auto& model = dynamic_cast<kalmora::TDayListModel&>(*form.report->model());
+  QStringList captions;
+  QList<Qt::Alignment> alignments;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    captions << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    alignments << (Qt::Alignment(
+                       model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                   Qt::AlignHorizontal_Mask);
+  }
+  QImage captioned = header.grab().toImage();
+  model.SetColumns(QStringList(captions.size(), QString()), alignments);
+  QImage blank = header.grab().toImage();
+  model.SetColumns(captions, alignments);
+  auto inkColumns = [&](int section) {
+    int first = INT_MAX, last = -1;
+    int start = header.sectionViewportPosition(section);
+    for (int x = start; x < start + header.sectionSize(section); ++x)
+      for (int y = 0; y < captioned.height(); ++y)
+        if (captioned.pixel(x, y) != blank.pixel(x, y)) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    return std::pair{first, last};
+  };
+  return inkColumns(2).first - inkColumns(1).second - 1;
+}
+
 void PrintStatusBar(kalmora::TForm1& form) {
   form.show();
   QApplication::processEvents();
+  QHeaderView& header = *form.report->horizontalHeader();
+  std::printf("captions %d px apart, a blank %d px\n", CaptionGap(form),
+              header.fontMetrics().horizontalAdvance(' '));
   QLabel* panel = form.StatusBar1->findChild<QLabel*>();
   bool whole = kalmora::testing::ShowsItsTextWhole(*panel);
   // The family the font resolved to, which a missing family is not.
