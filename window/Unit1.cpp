@@ -1,5 +1,6 @@
 #include "window/Unit1.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScreen>
@@ -37,7 +38,38 @@ namespace {
 // The window is this much wider than the notes column.
 constexpr std::int64_t kWidthBesideNotes = 205;
 
-void OpenWithDesktop(const std::string& path) { OpenInTextEditor(path); }
+// What the window says when no editor could show the notes.
+std::string EditorFailure(TEditorEnd end) {
+  const std::string start = "Poznámky nelze otevřít v editoru: ";
+  switch (end) {
+    case eeNoAnswer:
+      return start + "plocha do 30 sekund neodpověděla; zkuste to znovu.";
+    default:
+      return start +
+             "plocha nemá pro prostý text žádný editor, který by šel spustit. Vyberte ho "
+             "příkazem xdg-mime default NÁZEV.desktop text/plain, například xdg-mime default "
+             "org.gnome.gedit.desktop text/plain.";
+  }
+}
+
+void ShowEditorFailure(const std::string& message, const std::string& path) {
+  RunGuarded([&] {
+    TFileError error(kFileNotFound, fkRefusal, message);
+    error.SetFile(path);
+    throw error;
+  });
+}
+
+// The desktop's editor, through the helper; the window hears of a failure
+// later, from the event loop, and says so.
+void OpenWithDesktop(const std::string& path) {
+  QObject* window = Form1 ? static_cast<QObject*>(Form1) : QCoreApplication::instance();
+  bool started = OpenInTextEditor(
+      path, window, [path](TEditorEnd end) { ShowEditorFailure(EditorFailure(end), path); });
+  if (!started)
+    ShowEditorFailure("Poznámky nelze otevřít v editoru: chybí pomocný program kalmora-editor.",
+                      path);
+}
 
 TEditorLauncher& CurrentLauncher() {
   static TEditorLauncher launcher = OpenWithDesktop;

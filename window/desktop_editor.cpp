@@ -1,10 +1,14 @@
 #include "window/desktop_editor.h"
 
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -21,36 +25,66 @@ std::string EditorHelper() {
   return folder.substr(0, folder.rfind('/') + 1) + "kalmora-editor";
 }
 
-// Starts a program and does not wait for it: a child starts it as a
-// grandchild and ends at once, so that it belongs to no one and leaves no
-// zombie behind. Between fork and exec only async-signal-safe calls are
-// made; everything else is ready before.
-bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
-  if (::access(program.c_str(), X_OK) != 0) return false;
+// A descriptor that becomes readable when the process ends; -1 where the
+// kernel has none (before Linux 5.3).
+int ProcessDescriptor(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+TEditorEnd EndOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? eeStarted : eeNoEditor;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? eeNoAnswer : eeNoEditor;
+}
+
+// Waits for the child from the event loop: reaps it when its descriptor
+// says it has ended, and tells how. Gone with `context`, it tells nothing.
+void WatchHelper(pid_t pid, int descriptor, QObject* context,
+                 std::function<void(TEditorEnd)> ended) {
+  auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, context);
+  QObject::connect(notifier, &QObject::destroyed, [descriptor] { ::close(descriptor); });
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                   [notifier, pid, ended = std::move(ended)] {
+                     int status = 0;
+                     pid_t reaped;
+                     do reaped = ::waitpid(pid, &status, WNOHANG);
+                     while (reaped < 0 && errno == EINTR);
+                     if (reaped == 0) return;
+                     notifier->setEnabled(false);
+                     notifier->deleteLater();
+                     TEditorEnd end = reaped == pid ? EndOf(status) : eeStarted;
+                     if (end != eeStarted) ended(end);
+                   });
+}
+
+// Starts a program as a child of its own session. Between fork and exec only
+// async-signal-safe calls are made; everything else is ready before.
+pid_t Start(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t child = ::fork();
-  if (child < 0) return false;
   if (child == 0) {
     ::setsid();
-    if (::fork() == 0) {
-      ::execve(program.c_str(), argv.data(), environ);
-      ::_exit(127);
-    }
-    ::_exit(0);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
   }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return true;
+  return child;
 }
 
 }  // namespace
 
-bool OpenInTextEditor(const std::string& path) {
+bool OpenInTextEditor(const std::string& path, QObject* context,
+                      std::function<void(TEditorEnd)> ended) {
   std::string helper = EditorHelper();
-  return StartDetached(helper, {helper, path});
+  if (::access(helper.c_str(), X_OK) != 0) return false;
+  pid_t child = Start(helper, {helper, path});
+  if (child < 0) return false;
+  int descriptor = ProcessDescriptor(child);
+  if (descriptor >= 0) {
+    WatchHelper(child, descriptor, context, std::move(ended));
+  } else {
+    // No way to hear of its end without waiting: a thread reaps it.
+    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+  }
+  return true;
 }
 
 }  // namespace kalmora

@@ -5,6 +5,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +112,33 @@ TEST_F(EditorTest, FindsAnEntryWhoseIdStandsForSubfolders) {
   auto form = Open();
   form->Edit1->trigger();
   EXPECT_EQ(Logged(), folder_.Path("poznamky.ini"));
+}
+
+// An editor that cannot be started, as vim's entry (Terminal=true) where no
+// terminal is installed: the window says so in its box, in Czech, with the
+// file and how to choose an editor, once the helper has ended; Edit itself
+// returns at once.
+TEST_F(EditorTest, SaysSoWhenNoEditorCanBeStarted) {
+  ShipFiles();
+  desktop_.Write("data/applications/kalmora-test-broken.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Broken\nMimeType=text/plain;\n"
+                 "Exec=/nonexistent/kalmora-test-editor %f\n");
+  ASSERT_EQ(std::system("xdg-mime default kalmora-test-broken.desktop text/plain"), 0);
+  auto form = Open();
+  auto start = std::chrono::steady_clock::now();
+  form->Edit1->trigger();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));  // a bound
+  for (int wait = 0; wait < 200 && errors_.isEmpty(); ++wait) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(
+      errors_[0].startsWith("Poznámky nelze otevřít v editoru: plocha nemá pro prostý "
+                            "text žádný editor"))
+      << errors_[0].toStdString();
+  EXPECT_TRUE(errors_[0].contains("xdg-mime default NÁZEV.desktop text/plain"));
+  EXPECT_EQ(files_, QStringList{QString::fromStdString(folder_.Path("poznamky.ini"))});
 }
 
 // A session bus that takes the connection and never answers would hold

@@ -22,7 +22,10 @@ using testing::TSettingsFile;
 class FormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetErrorBox([this](const QString& text, const QString&) { errors_ << text; });
+    SetErrorBox([this](const QString& text, const QString& file) {
+      errors_ << text;
+      files_ << file;
+    });
     SetEditorLauncher(
         [this](const std::string& path) { launched_ << QString::fromStdString(path); });
   }
@@ -49,6 +52,7 @@ class FormFixture : public ::testing::Test {
 
   testing::TTestFolder folder_;
   QStringList errors_;
+  QStringList files_;  // the file of each error, or nothing
   QStringList launched_;
 };
 
