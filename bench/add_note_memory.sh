@@ -17,7 +17,7 @@ awk -v bytes=$((mib * 1048576)) 'BEGIN {
   printf "-1\r\n" }' > "$work/poznamky.ini"
 size=$(stat -c %s "$work/poznamky.ini")
 for round in 1 2 3; do
-  (cd "$work" && /usr/bin/time -f '%M' "${KALMORA:-$build/bin/kalmora}" --add 1.1. "Nová $round" 2>>"$work/peaks")
+  (cd "$work" && /usr/bin/time -f '%M' "${KALMORA:-$build/bin/kalmora}" --folder . --add 1.1. "Nová $round" 2>>"$work/peaks")
 done
 peak=$(sort -n "$work/peaks" | sed -n 2p)
 awk -v peak="$peak" -v size="$size" 'BEGIN {

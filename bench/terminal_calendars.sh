@@ -19,7 +19,7 @@ printf 'REM Dec 24 MSG Štědrý den\nREM Jan 1 MSG Nový rok\n' > "$work/remind
 
 remind="remind -q $work/reminders"
 gcal="gcal -q CZ -n"
-today="$build/bin/kalmora --today"
+today="$build/bin/kalmora --folder . --today"
 version="$build/bin/kalmora --version"
 # Every command runs in the working folder, so that none pays for a change of folder.
 cd "$work"

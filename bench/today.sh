@@ -12,7 +12,7 @@ cp "$root/data/svatky.ini" "$root/data/poznamky.ini" "$work/"
 "$root/testing/settings-file" "$work/setup.ini"
 hyperfine -N -w 20 -r 300 --export-json "$work/times.json" \
   -n floor "env -C $work $build/bench/today_floor" \
-  -n today "env -C $work $build/bin/kalmora --today" >/dev/null
+  -n today "env -C $work $build/bin/kalmora --folder . --today" >/dev/null
 python3 - "$work/times.json" <<'PYTHON'
 import json, sys
 medians = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}

@@ -1,27 +1,34 @@
 // The kalmora command: the list of days as text for terminals, status bars
-// and calendar programs (--today, --find, --list, --ics), --help and
-// --version, all without a window and without Qt; anything else
-// starts the window program, which lies beside it or in the libexec folder.
+// and calendar programs (--today, --find, --list, --ics), --add, --help,
+// --version and the start at login, all without a window and without Qt;
+// anything else starts the window program, which lies beside it or in the
+// libexec folder. It reads the user's own working folder, which it makes
+// and fills on the first start, or the folder that --folder names.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/note_command.h"
 #include "cli/text_outputs.h"
+#include "files/file_error.h"
+#include "files/user_folder.h"
 #include "files/working_folder.h"
 #include "locale/locale_table.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Použití: kalmora [-start]\n"
-    "        kalmora --today | --find TEXT | --list [N] [--tsv] | --ics [N]\n"
-    "        kalmora --add D.M. TEXT\n"
+    "Použití: kalmora [--folder SLOŽKA] [-start]\n"
+    "        kalmora [--folder SLOŽKA] --today | --find TEXT | --list [N] [--tsv] | --ics [N]\n"
+    "        kalmora [--folder SLOŽKA] --add D.M. TEXT\n"
+    "        kalmora --enable-autostart | --disable-autostart\n"
     "\n"
     "Kalmora ukazuje seznam dnů - několik minulých, dnešek a zhruba rok dopředu -\n"
     "se jmeninami každého dne a s vašimi poznámkami.\n"
@@ -39,77 +46,161 @@ constexpr const char* kUsage =
     "                  nebo odběr v kalendáři\n"
     "  --add D.M. TEXT  přidá poznámku na den D. měsíce M. (0 = každý den nebo\n"
     "                  každý měsíc): --add 24.12. \"Štědrý den\", --add 1.0. \"Nájem\"\n"
+    "  --folder SLOŽKA  soubory jiné složky než vaší pracovní (--folder . té, ve\n"
+    "                  které je Kalmora spuštěna); nic do ní nekopíruje\n"
+    "  --enable-autostart   spouštět Kalmoru po přihlášení (s -start)\n"
+    "  --disable-autostart  po přihlášení ji už nespouštět\n"
     "  -h, --help      vypíše tuto nápovědu\n"
     "  --version       vypíše verzi\n"
     "\n"
-    "Kalmora čte tři soubory z pracovní složky, ve které je spuštěna;\n"
-    "spouštěč kalmora-launch používá složku ~/.local/share/kalmora:\n"
+    "Kalmora čte tři soubory ze své pracovní složky ~/.local/share/kalmora (nebo\n"
+    "$XDG_DATA_HOME/kalmora), ať je spuštěna odkudkoli. Při prvním spuštění ji\n"
+    "vytvoří, čitelnou jen pro vás, s kopiemi dodaných jmenin a poznámek; vaše\n"
+    "soubory nikdy nepřepíše, jen jmeniny, které jste neupravili, nahradí\n"
+    "opravenou verzí, když ji nová verze Kalmory dodá:\n"
     "  setup.ini     nastavení; když chybí, okno ho vytvoří s výchozími hodnotami\n"
-    "                (textové výstupy nic nezapisují)\n"
+    "                (textové výstupy nic nezapisují), narozeniny v něm změní\n"
+    "                Narozeniny…\n"
     "  svatky.ini    jmeniny: 31 řádků pro každý měsíc\n"
     "  poznamky.ini  poznámky: měsíc, den a text (0 = každý), na konci záporné číslo;\n"
     "                Kalmora ho zapisuje jen při přidání poznámky\n"
     "\n"
     "Kliknutím pravým tlačítkem do seznamu: Edit otevře poznámky v editoru,\n"
     "Reload načte všechny soubory znovu, Nová poznámka… (klávesa Insert) přidá\n"
-    "poznámku.\n";
+    "poznámku, Narozeniny… nastaví vaše narozeniny.\n";
+
+// The folder this program lies in, through any links to it.
+std::string ProgramFolder() {
+  char self[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
+  return path.substr(0, path.rfind('/') + 1);
+}
 
 // The window program: beside this one in a build, in the libexec folder
 // when installed.
 std::string WindowProgram() {
-  char self[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
-  folder = folder.substr(0, folder.rfind('/') + 1);
-  std::string beside = folder + "kalmora-window";
+  std::string beside = ProgramFolder() + "kalmora-window";
   if (::access(beside.c_str(), X_OK) == 0) return beside;
-  return folder + KALMORA_LIBEXEC_FROM_BIN "/kalmora-window";
+  return ProgramFolder() + KALMORA_LIBEXEC_FROM_BIN "/kalmora-window";
 }
 
-bool IsLongOption(const char* argument) { return std::strncmp(argument, "--", 2) == 0; }
+// The files the package ships: the name days, the starter notes, the
+// autostart entry.
+std::string ShippedFolder() { return ProgramFolder() + KALMORA_SHARE_FROM_BIN; }
+
+bool IsLongOption(const std::string& argument) { return argument.starts_with("--"); }
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+void Tell(const std::string& message) { std::cerr << "kalmora: " << message << '\n'; }
+
+// A folder that --folder names, as a path from the root where the current
+// folder can be had, so that errors name their files whole.
+std::string GivenFolder(const std::string& folder) {
+  if (folder.starts_with('/')) return folder;
+  std::string current = kalmora::CurrentFolder();
+  if (current.empty()) return folder;
+  return folder == "." ? current : kalmora::InFolder(current, folder);
+}
+
+// The working folder: the one given, or the user's own, made and filled.
+std::optional<std::string> ChosenFolder(const std::optional<std::string>& given) {
+  if (given) return GivenFolder(*given);
+  try {
+    std::string folder = kalmora::UserFolderPath();
+    kalmora::PrepareUserFolder(folder, ShippedFolder(), Tell);
+    return folder;
+  } catch (const kalmora::TFileError& error) {
+    Tell(error.what());
+    return std::nullopt;
+  }
+}
+
+int RunAutostart(bool enable) {
+  try {
+    if (enable) {
+      std::string entry = kalmora::EnableAutostart(ShippedFolder());
+      std::printf("Kalmora se bude spouštět po přihlášení (%s).\n", entry.c_str());
+    } else {
+      kalmora::DisableAutostart();
+      std::printf("Kalmora se po přihlášení spouštět nebude.\n");
+    }
+    return 0;
+  } catch (const kalmora::TFileError& error) {
+    Tell(std::string(enable ? "spouštění po přihlášení nelze zapnout: "
+                            : "spouštění po přihlášení nelze vypnout: ") +
+         kalmora::InCzech(error, "").what());
+    return 1;
+  }
+}
+
+// Starts the window in the working folder, with the arguments that are the
+// window's own ("-start" first, where given).
+int RunWindow(const std::string& folder, char* program, const std::vector<std::string>& arguments) {
+  if (::chdir(folder.c_str()) != 0) {
+    Tell("do pracovní složky " + folder +
+         " nelze vstoupit: " + kalmora::CzechReason(kalmora::FileErrorCode(errno)));
+    return 1;
+  }
+  std::vector<char*> argv{program};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::string window = WindowProgram();
+  ::execv(window.c_str(), argv.data());
+  std::fprintf(stderr, "kalmora: %s: %s\n", window.c_str(), std::strerror(errno));
+  return 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string first = arguments.empty() ? "" : arguments[0];
+  if (first == "--help" || first == "-h") {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+  if (first == "--version") {
     std::printf("kalmora %s\n", KALMORA_VERSION);
     return 0;
   }
-  if (argc > 1 && kalmora::IsTextOption(argv[1])) {
-    std::optional<kalmora::TTextRequest> request =
-        kalmora::ParseTextRequest(std::vector<std::string>(argv + 1, argv + argc));
-    if (!request) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-    std::ios::sync_with_stdio(false);
-    return kalmora::RunTextOutput(*request, kalmora::CurrentFolder(),
-                                  kalmora::ConventionsFromEnvironment(), kalmora::Now(), std::cout,
-                                  std::cerr);
+  if (first == "--enable-autostart" || first == "--disable-autostart")
+    return arguments.size() == 1 ? RunAutostart(first == "--enable-autostart") : Usage();
+
+  std::optional<std::string> given;
+  if (first == "--folder") {
+    if (arguments.size() < 2 || arguments[1].empty()) return Usage();
+    given = arguments[1];
+    arguments.erase(arguments.begin(), arguments.begin() + 2);
   }
-  if (argc > 1 && std::strcmp(argv[1], "--add") == 0) {
+  first = arguments.empty() ? "" : arguments[0];
+
+  if (kalmora::IsTextOption(first)) {
+    std::optional<kalmora::TTextRequest> request = kalmora::ParseTextRequest(arguments);
+    if (!request) return Usage();
+    std::optional<std::string> folder = ChosenFolder(given);
+    if (!folder) return 1;
+    std::ios::sync_with_stdio(false);
+    return kalmora::RunTextOutput(*request, *folder, kalmora::ConventionsFromEnvironment(),
+                                  kalmora::Now(), std::cout, std::cerr);
+  }
+  if (first == "--add") {
     std::optional<kalmora::tpoznamka> note =
-        kalmora::ParseAddRequest(std::vector<std::string>(argv + 2, argv + argc));
-    if (!note) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-    return kalmora::RunAddNote(kalmora::CurrentFolder(), *note, std::cerr);
+        kalmora::ParseAddRequest(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (!note) return Usage();
+    std::optional<std::string> folder = ChosenFolder(given);
+    if (!folder) return 1;
+    return kalmora::RunAddNote(*folder, *note, std::cerr);
   }
   // A mistyped option says so instead of opening the window; any other
   // argument goes to the window, where only a first "-start" counts.
-  for (int i = 1; i < argc; ++i) {
-    if (IsLongOption(argv[i])) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-  }
-  std::string window = WindowProgram();
-  ::execv(window.c_str(), argv);
-  std::fprintf(stderr, "kalmora: %s: %s\n", window.c_str(), std::strerror(errno));
-  return 1;
+  for (const std::string& argument : arguments)
+    if (IsLongOption(argument)) return Usage();
+  std::optional<std::string> folder = ChosenFolder(given);
+  if (!folder) return 1;
+  return RunWindow(*folder, argv[0], arguments);
 }

@@ -88,6 +88,7 @@ void SetBirthday(const std::string& name, const TCalendarDate& birthday) {
       RewriteFile(name, "soubor nastavení",
                   [&](std::optional<std::string_view> old, TWholeFile& out) {
                     out.Write(old ? WithBirthday(*old, text) : SettingsFileText(text));
+                    return true;
                   });
     } catch (const TFileError& error) {
       throw InCzech(error, "Narozeniny nelze uložit: ");

@@ -111,6 +111,7 @@ void AddNote(const std::string& name, const tpoznamka& note) {
                     out.Write(bytes.substr(0, insertion.at));
                     out.Write(insertion.lines);
                     out.Write(bytes.substr(insertion.at));
+                    return true;
                   });
     } catch (const TFileError& error) {
       throw InCzech(error, "Poznámku nelze přidat: ");

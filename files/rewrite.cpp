@@ -103,7 +103,7 @@ bool StillAt(const std::string& target, const struct stat& file) {
 
 bool CreateMissing(const TWriterLock& lock, const std::string& target, const TRewrite& rewrite) {
   TWholeFile out(lock, target);
-  rewrite(std::nullopt, out);
+  if (!rewrite(std::nullopt, out)) return true;
   out.Finish(NewFileMode(), ::getegid());
   return out.PutInPlaceIfAbsent();
 }
@@ -120,7 +120,7 @@ bool TryRewrite(const TWriterLock& lock, const std::string& target, const std::s
   if (guard.Start(old.fd, old.status) == TReadGuard::stWritersOpen) return false;
   std::string bytes = ReadAll(old.fd, old.status.st_size);
   TWholeFile out(lock, target);
-  rewrite(bytes, out);
+  if (!rewrite(bytes, out)) return true;
   out.Finish(old.status.st_mode & 07777, old.status.st_gid);
   if (guard.Disturbed()) return false;
   TWholeFile::TExchange exchange = out.ExchangeWithTarget();

@@ -10,9 +10,10 @@
 namespace kalmora {
 
 // Writes a new file from what the file holds: given its bytes (nothing when
-// there is no file), writes the whole new file to `out`. It may be asked
-// again with newer bytes.
-using TRewrite = std::function<void(std::optional<std::string_view> old, TWholeFile& out)>;
+// there is no file), writes the whole new file to `out` and says true, or
+// says false to leave the file as it is. It may be asked again with newer
+// bytes.
+using TRewrite = std::function<bool(std::optional<std::string_view> old, TWholeFile& out)>;
 
 // Rewrites the user's file `name` (relative to the working folder) from what
 // it holds, losing nothing that anyone else writes meanwhile:

@@ -1,9 +1,9 @@
 # Run at install time: the desktop entries, whose Exec line names the
-# launcher by its full path under the prefix given then (cmake --install
-# --prefix). Expects KALMORA_SOURCE_DIR, KALMORA_BINARY_DIR and
+# kalmora command by its full path under the prefix given then (cmake
+# --install --prefix). Expects KALMORA_SOURCE_DIR, KALMORA_BINARY_DIR and
 # KALMORA_BIN_DIR.
 
-# The launcher's path as the program of a desktop entry's Exec line, by
+# The command's path as the program of a desktop entry's Exec line, by
 # freedesktop.org's rules: in double quotes when it holds anything but plain path
 # characters, with ", `, $ and \ escaped inside; every backslash doubled
 # again, as in any string value; and % written %%.
@@ -21,11 +21,11 @@ function(kalmora_exec_program path out)
   set(${out} "${program}" PARENT_SCOPE)
 endfunction()
 
-kalmora_exec_program("${KALMORA_BIN_DIR}/kalmora-launch" KALMORA_LAUNCH_EXEC)
+kalmora_exec_program("${KALMORA_BIN_DIR}/kalmora" KALMORA_EXEC)
 # TryExec is a plain string value: only its backslashes are escaped. A
 # desktop skips the entry once the program is gone (after apt purge, the
 # user's own autostart copy stays behind).
-string(REPLACE "\\" "\\\\" KALMORA_LAUNCH_TRYEXEC "${KALMORA_BIN_DIR}/kalmora-launch")
+string(REPLACE "\\" "\\\\" KALMORA_TRYEXEC "${KALMORA_BIN_DIR}/kalmora")
 configure_file(${KALMORA_SOURCE_DIR}/cz.kalmora.Kalmora.desktop.in
                ${KALMORA_BINARY_DIR}/cz.kalmora.Kalmora.desktop @ONLY)
 configure_file(${KALMORA_SOURCE_DIR}/kalmora-autostart.desktop.in

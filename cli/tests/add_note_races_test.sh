@@ -76,7 +76,7 @@ while [ "$i" -lt "$rounds" ]; do
   editor=$!
   sleep 0.1
   status=0
-  timeout 20 "$kalmora" --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
+  timeout 20 "$kalmora" --folder . --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
   wait "$editor" || true
   check_round "$status" "Přidaná $i" "Editor $i" "$base/err"
 done
@@ -103,7 +103,7 @@ if command -v strace >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs ]
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
       timeout 30 strace -f -o /dev/null -e trace=rename,renameat,renameat2 \
         -e inject=rename,renameat,renameat2:delay_enter=500000 \
-        "$kalmora" --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
+        "$kalmora" --folder . --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
     wait "$editor" || true
     check_round "$status" "Přidaná $i" "Editor $i" "$base/err"
   done
@@ -125,7 +125,7 @@ if command -v setpriv >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs 
     n=0
     while [ "$n" -lt 10 ]; do
       n=$((n + 1))
-      (status=0; timeout 20 "$kalmora" --add 3.3. "Souběh $n" 2>"$base/err$n" || status=$?
+      (status=0; timeout 20 "$kalmora" --folder . --add 3.3. "Souběh $n" 2>"$base/err$n" || status=$?
        echo "$status" > "$base/status$n") &
     done
     wait
@@ -152,18 +152,18 @@ if command -v setpriv >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs 
   n=0
   while [ "$n" -lt 10 ]; do
     n=$((n + 1))
-    (cd closed && status=0 && timeout 20 $as_other "$kalmora" --add 4.4. "Zavřená $n" \
+    (cd closed && status=0 && timeout 20 $as_other "$kalmora" --folder . --add 4.4. "Zavřená $n" \
        2>"$base/err$n" || status=$?; echo "$status" > "$base/status$n") &
   done
   wait
   for delay in 0.001 0.002 0.003 0.005 0.008; do
-    (cd closed && exec $as_other "$kalmora" --add 4.4. "Zabitá" 2>/dev/null) &
+    (cd closed && exec $as_other "$kalmora" --folder . --add 4.4. "Zabitá" 2>/dev/null) &
     sleep "$delay"
     kill -9 $! 2>/dev/null || true
     wait
   done
   status=0
-  (cd closed && timeout 20 $as_other "$kalmora" --add 4.4. "Po zabité") 2>"$base/err11" || status=$?
+  (cd closed && timeout 20 $as_other "$kalmora" --folder . --add 4.4. "Po zabité") 2>"$base/err11" || status=$?
   cd closed
   n=0
   while [ "$n" -lt 10 ]; do

@@ -27,8 +27,8 @@ while [ "$i" -lt 100 ]; do
   i=$((i + 1))
   cp poznamky.ini "$base/prev.ini"
   cp poznamky.ini "$base/scratch/poznamky.ini"
-  (cd "$base/scratch" && "$kalmora" --add 1.1. "Zabitá $i") || fail "add in the scratch folder"
-  "$kalmora" --add 1.1. "Zabitá $i" 2>/dev/null &
+  (cd "$base/scratch" && "$kalmora" --folder . --add 1.1. "Zabitá $i") || fail "add in the scratch folder"
+  "$kalmora" --folder . --add 1.1. "Zabitá $i" 2>/dev/null &
   pid=$!
   sleep "$(awk -v seed="$i" 'BEGIN { srand(seed); printf "%.4f", rand() * 0.015 }')"
   kill -9 "$pid" 2>/dev/null || true
@@ -43,19 +43,19 @@ while [ "$i" -lt 100 ]; do
     fail "kill $i left a file that is neither the old nor the new bytes"
   fi
 done
-"$kalmora" --add 2.2. "Po zabíjení" || fail "the add after the kills"
+"$kalmora" --folder . --add 2.2. "Po zabíjení" || fail "the add after the kills"
 [ "$(ls -A | grep -c '\.tmp$' || true)" -eq 0 ] || fail "temporaries stay: $(ls -A)"
 
 # Ten at once.
 n=0
 while [ "$n" -lt 10 ]; do
   n=$((n + 1))
-  "$kalmora" --add 3.3. "Souběh $n" &
+  "$kalmora" --folder . --add 3.3. "Souběh $n" &
 done
 wait
 [ "$(grep -c '^Souběh' poznamky.ini)" -eq 10 ] || fail "not all ten adds at once were kept"
 cp "$data/svatky.ini" .
-"$kalmora" --list 1 >/dev/null || fail "the file does not read after the adds"
+"$kalmora" --folder . --list 1 >/dev/null || fail "the file does not read after the adds"
 
 # A full disk (not for a plain folder, which lies on the system's disk).
 full=skipped
@@ -63,7 +63,7 @@ if [ "$kind" != folder ]; then
   dd if=/dev/zero of=filler bs=64k 2>/dev/null || true
   cp poznamky.ini "$base/before.ini"
   status=0
-  "$kalmora" --add 4.4. "Plný disk" 2>"$base/err" || status=$?
+  "$kalmora" --folder . --add 4.4. "Plný disk" 2>"$base/err" || status=$?
   [ "$status" -eq 1 ] || fail "an add on a full disk gave status $status"
   grep -q "^Poznámku nelze přidat" "$base/err" || fail "full disk: $(cat "$base/err")"
   cmp -s poznamky.ini "$base/before.ini" || fail "a full disk changed the file"

@@ -7,7 +7,7 @@ data=$2
 folder=$stage/work
 ship_files "$folder"
 cd "$folder"
-bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" "$@"; }
+bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" --folder . "$@"; }
 
 today=$(bare --today) || fail "--today failed"
 [ -n "$today" ] || fail "--today printed nothing"
@@ -21,7 +21,7 @@ for wrong in "--find" "--list x" "--list 1 2" "--ics --tsv" "--today now"; do
   status=0
   bare $wrong >"$stage/out" 2>"$stage/err" || status=$?
   [ "$status" -eq 2 ] || fail "$wrong: status $status"
-  grep -q "kalmora --today" "$stage/err" || fail "$wrong: no usage"
+  grep -q "Použití: kalmora" "$stage/err" || fail "$wrong: no usage"
   [ ! -s "$stage/out" ] || fail "$wrong: wrote to standard output"
 done
 # A note whose text would act on a terminal is no note: the usage, and the
@@ -30,7 +30,7 @@ for text in "$(printf 'a\033[2Jb')" "$(printf 'tab\tstop')" "$(printf 'c1 \302\2
   status=0
   bare --add 1.1. "$text" >"$stage/out" 2>"$stage/err" || status=$?
   [ "$status" -eq 2 ] || fail "--add with a control character: status $status"
-  grep -q "kalmora --add" "$stage/err" || fail "--add with a control character: no usage"
+  grep -q "Použití: kalmora" "$stage/err" || fail "--add with a control character: no usage"
   [ "$(cat poznamky.ini)" = "-1" ] || fail "--add with a control character changed the notes"
 done
 echo PASS

@@ -22,7 +22,7 @@ try:
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 
     def run(*arguments):
-        return subprocess.run([kalmora, *arguments], cwd=folder, env=env, check=True,
+        return subprocess.run([kalmora, "--folder", ".", *arguments], cwd=folder, env=env, check=True,
                               capture_output=True).stdout.decode("utf-8")
 
     text = run("--ics", "400")

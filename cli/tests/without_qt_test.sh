@@ -24,7 +24,8 @@ fi
 cp "$data/svatky.ini" "$folder/work/"
 printf '0\n0\nKaždý den\n-1\n' > "$folder/work/poznamky.ini"
 cd "$folder/work"
-for request in "--today" "--find jan" "--list 5" "--list 5 --tsv" "--ics 3" "--help" "--version"; do
+for request in "--folder . --today" "--folder . --find jan" "--folder . --list 5" \
+               "--folder . --list 5 --tsv" "--folder . --ics 3" "--help" "--version"; do
   # shellcheck disable=SC2086 # the request's words are the arguments
   expected=$("$kalmora" $request | grep -v '^DTSTAMP:') || fail "$request"
   # shellcheck disable=SC2086

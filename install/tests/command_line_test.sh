@@ -8,8 +8,8 @@ scratch=$stage
 
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" --help) ||
   fail "--help did not exit with 0"
-for text in "Použití: kalmora [-start]" "-start" "setup.ini" "svatky.ini" "poznamky.ini" \
-            "~/.local/share/kalmora"; do
+for text in "Použití: kalmora [--folder SLOŽKA] [-start]" "-start" "--folder" "setup.ini" \
+            "svatky.ini" "poznamky.ini" "~/.local/share/kalmora" "--enable-autostart"; do
   case $help in *"$text"*) ;; *) fail "--help does not mention $text" ;; esac
 done
 
@@ -36,7 +36,7 @@ shown=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" --versi
 folder="$scratch/folder"
 mkdir "$folder"
 status=0
-(cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" -start \
+(cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" --folder . -start \
   >"$folder.out" 2>"$folder.err") || status=$?
 [ "$status" -eq 1 ] || fail "without a display the exit status was $status, not 1"
 [ ! -s "$folder.out" ] || fail "without a display something went to standard output"

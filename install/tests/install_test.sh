@@ -28,16 +28,18 @@ done
 desktop-file-validate "$share/applications/cz.kalmora.Kalmora.desktop" || fail "menu entry"
 desktop-file-validate "$share/kalmora/kalmora-autostart.desktop" || fail "autostart entry"
 # A blank in the prefix: the program is quoted, as desktop entries want it.
-grep -qxF "Exec=\"$prefix/bin/kalmora-launch\" -start" "$share/kalmora/kalmora-autostart.desktop" ||
+grep -qxF "Exec=\"$prefix/bin/kalmora\" -start" "$share/kalmora/kalmora-autostart.desktop" ||
   fail "autostart Exec line: $(grep '^Exec' "$share/kalmora/kalmora-autostart.desktop")"
-grep -qxF "Exec=\"$prefix/bin/kalmora-launch\"" "$share/applications/cz.kalmora.Kalmora.desktop" ||
+grep -qxF "Exec=\"$prefix/bin/kalmora\"" "$share/applications/cz.kalmora.Kalmora.desktop" ||
   fail "menu Exec line"
 # Once the package is gone, a desktop skips both entries (the user's own
 # autostart copy stays behind); docks tie the window to the menu entry.
 for entry in "$share/kalmora/kalmora-autostart.desktop" "$share/applications/cz.kalmora.Kalmora.desktop"; do
-  grep -qxF "TryExec=$prefix/bin/kalmora-launch" "$entry" || fail "TryExec of $entry"
+  grep -qxF "TryExec=$prefix/bin/kalmora" "$entry" || fail "TryExec of $entry"
   grep -qxF "StartupWMClass=Kalmora" "$entry" || fail "StartupWMClass of $entry"
 done
+# kalmora-launch, the command's earlier name, is the command.
+[ "$(readlink "$prefix/bin/kalmora-launch")" = kalmora ] || fail "kalmora-launch is no link to kalmora"
 
 # A user's bare environment; sanitizer settings of a checked build pass on.
 as_user() {
@@ -67,14 +69,15 @@ if command -v gio >/dev/null 2>&1; then
     while pgrep -f "^$2/bin/kalmora" >/dev/null; do sleep 0.1; done' \
     sh "$share/kalmora/kalmora-autostart.desktop" "$prefix" || fail "gio launch of the autostart entry"
 else
-  as_user "$home" timeout 60 xvfb-run -a "$prefix/bin/kalmora-launch" -start ||
-    fail "kalmora-launch -start did not close by itself"
+  as_user "$home" timeout 60 xvfb-run -a "$prefix/bin/kalmora" -start ||
+    fail "kalmora -start did not close by itself"
 fi
 cmp -s "$folder/svatky.ini" "$data/svatky.ini" || fail "svatky.ini not copied"
 cmp -s "$folder/poznamky.ini" "$data/poznamky.ini" || fail "poznamky.ini not copied"
 cmp -s "$folder/setup.ini" "$stage/placed.ini" || fail "the user's setup.ini was changed"
 
-# Through a symbolic link, as stow or a link in ~/bin make it.
+# Through a symbolic link, as stow or a link in ~/bin make it, and by the
+# command's earlier name.
 mkdir -p "$stage/links"
 ln -s "$prefix/bin/kalmora-launch" "$stage/links/kalmora-launch"
 ln -s "$stage/links/kalmora-launch" "$stage/links/kl"
@@ -86,23 +89,63 @@ cmp -s "$home/.local/share/kalmora/svatky.ini" "$data/svatky.ini" || fail "link:
 # --help and --version make nothing.
 home="$stage/asking"
 mkdir -p "$home"
-as_user "$home" "$stage/links/kl" --help | grep -q "kalmora-launch" || fail "--help"
+as_user "$home" "$stage/links/kl" --help | grep -q "Použití: kalmora" || fail "--help"
 [ "$(as_user "$home" "$stage/links/kl" --version)" = "kalmora $version" ] ||
   fail "--version"
 [ -z "$(ls -A "$home")" ] || fail "--help or --version made $(ls -A "$home")"
 
+# Typed in a terminal, from anywhere: the user's own folder, made and filled
+# at the first use, whatever the current folder holds; a folder of someone
+# else's three files is neither read nor written.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  typist=54324
+  home="$stage/typed"
+  mkdir -p "$home" "$stage/three"
+  chown $typist "$home"
+  cp "$data/svatky.ini" "$stage/three/"
+  printf '0\n0\nZ cizí složky\n-1\n' > "$stage/three/poznamky.ini"
+  "$testing/settings-file" "$stage/three/setup.ini"
+  listing=$(ls -l --time-style=+%s.%N "$stage/three")
+  as_typist() { env -i HOME="$home" PATH="$PATH" setpriv --reuid $typist --regid $typist --clear-groups "$@"; }
+  for place in "$home" /tmp "$stage/three"; do
+    status=0
+    (cd "$place" && as_typist "$prefix/bin/kalmora" --today) >"$stage/out" 2>"$stage/err" || status=$?
+    [ "$status" -eq 0 ] || fail "kalmora --today in $place: status $status: $(cat "$stage/err")"
+    [ ! -s "$stage/err" ] || fail "kalmora --today in $place said: $(cat "$stage/err")"
+    [ "$(wc -l < "$stage/out")" -eq 1 ] || fail "kalmora --today in $place: $(cat "$stage/out")"
+    echo "kalmora --today typed in $place: $(cat "$stage/out")"
+  done
+  folder="$home/.local/share/kalmora"
+  [ "$(stat -c %a "$folder")" = 700 ] || fail "the typed folder has mode $(stat -c %a "$folder")"
+  cmp -s "$folder/svatky.ini" "$data/svatky.ini" && cmp -s "$folder/poznamky.ini" "$data/poznamky.ini" ||
+    fail "the typed folder was not filled: $(ls -A "$folder")"
+  [ "$(ls -A "$folder" | tr '\n' ' ')" = "poznamky.ini svatky.ini " ] || fail "typed: $(ls -A "$folder")"
+  [ "$(ls -A "$home")" = .local ] || fail "kalmora wrote into the home folder: $(ls -A "$home")"
+  [ "$(ls -l --time-style=+%s.%N "$stage/three")" = "$listing" ] || fail "the three files' folder changed"
+  # Without a display the window says so in one line; nothing is written.
+  status=0
+  (cd "$home" && as_typist "$prefix/bin/kalmora") >"$stage/out" 2>"$stage/err" || status=$?
+  [ "$status" -eq 1 ] && [ "$(wc -l < "$stage/err")" -eq 1 ] && grep -q "grafickou plochu" "$stage/err" ||
+    fail "kalmora without a display: status $status: $(cat "$stage/err")"
+  echo "kalmora typed in $home without a display: $(cat "$stage/err")"
+  [ "$(ls -A "$home")" = .local ] || fail "kalmora without a display wrote $(ls -A "$home")"
+  [ "$(ls -A "$folder" | tr '\n' ' ')" = "poznamky.ini svatky.ini " ] || fail "no display: $(ls -A "$folder")"
+else
+  echo "SKIP: typing kalmora as another user needs root"
+fi
+
 # Without HOME: the home folder from the user database, or a clear error.
-env -i PATH="$PATH" XDG_CONFIG_HOME="$stage/config" "$prefix/bin/kalmora-launch" \
+env -i PATH="$PATH" XDG_CONFIG_HOME="$stage/config" "$prefix/bin/kalmora" \
   --enable-autostart >/dev/null || fail "no HOME: autostart"
 [ -f "$stage/config/autostart/kalmora.desktop" ] || fail "no HOME: autostart entry"
-env -i PATH="$PATH" XDG_CONFIG_HOME="$stage/config" "$prefix/bin/kalmora-launch" \
+env -i PATH="$PATH" XDG_CONFIG_HOME="$stage/config" "$prefix/bin/kalmora" \
   --disable-autostart >/dev/null
 [ ! -e "$stage/config/autostart/kalmora.desktop" ] || fail "autostart not disabled"
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   chmod 755 "$stage"
   status=0
   message=$(env -i PATH="$PATH" setpriv --reuid 54321 --regid 54321 --clear-groups \
-    "$prefix/bin/kalmora-launch" 2>&1) || status=$?
+    "$prefix/bin/kalmora" 2>&1) || status=$?
   [ "$status" -eq 1 ] || fail "no HOME and no user: status $status"
   case $message in *"proměnná HOME není nastavená"*) ;; *) fail "no HOME and no user: $message" ;; esac
 else
@@ -130,7 +173,7 @@ for case in shipped-earlier edited unknown current; do
   printf -- '-1\nmoje poznámky\n' > "$folder/poznamky.ini"
   cp "$folder/svatky.ini" "$stage/before.ini"
   cp "$folder/setup.ini" "$stage/setup-before.ini"
-  as_user "$home" timeout 60 xvfb-run -a "$prefix/bin/kalmora-launch" -start ||
+  as_user "$home" timeout 60 xvfb-run -a "$prefix/bin/kalmora" -start ||
     fail "$case: did not close by itself"
   if [ "$case" = shipped-earlier ]; then
     cmp -s "$folder/svatky.ini" "$data/svatky.ini" || fail "$case: not refreshed"
@@ -144,19 +187,19 @@ done
 # The working folder holds the user's notes: it is made theirs alone, and a
 # folder that exists keeps its mode.
 home="$stage/modes"
-as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "--today through the launcher"
+as_user "$home" "$prefix/bin/kalmora" --today >/dev/null || fail "--today through the launcher"
 [ "$(stat -c %a "$home/.local/share/kalmora")" = 700 ] ||
   fail "a new working folder has mode $(stat -c %a "$home/.local/share/kalmora")"
 home="$stage/kept-mode"
 mkdir -p "$home/.local/share"
 mkdir -m 750 "$home/.local/share/kalmora"
-as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "--today in a folder of mode 750"
+as_user "$home" "$prefix/bin/kalmora" --today >/dev/null || fail "--today in a folder of mode 750"
 [ "$(stat -c %a "$home/.local/share/kalmora")" = 750 ] || fail "the folder's own mode changed"
 # --add through the launcher lands in the user's own notes file.
-as_user "$home" "$prefix/bin/kalmora-launch" --add 24.12. "Dárky" || fail "--add through the launcher"
+as_user "$home" "$prefix/bin/kalmora" --add 24.12. "Dárky" || fail "--add through the launcher"
 grep -qx "Dárky" "$home/.local/share/kalmora/poznamky.ini" ||
   fail "--add through the launcher did not reach the notes"
-as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "--today after --add"
+as_user "$home" "$prefix/bin/kalmora" --today >/dev/null || fail "--today after --add"
 
 # A link stays, even one that leads nowhere now (the notes on a stick that is
 # not plugged in): the launcher says so and Kalmora tells which file is
@@ -168,15 +211,15 @@ ln -s /media/kalmora-stick/poznamky.ini "$folder/poznamky.ini"
 status=0
 (cd "$stage/elsewhere" &&
  env -i HOME="$home" PATH="$PATH" XDG_DATA_HOME=relative XDG_CONFIG_HOME=relative \
-   "$prefix/bin/kalmora-launch" --today >/dev/null 2>"$stage/err") || status=$?
+   "$prefix/bin/kalmora" --today >/dev/null 2>"$stage/err") || status=$?
 [ "$status" -eq 1 ] || fail "a dangling link: status $status: $(cat "$stage/err")"
-grep -qx "kalmora-launch: $folder/poznamky.ini je odkaz, který nikam nevede; zůstává, jak je" \
+grep -qx "kalmora: $folder/poznamky.ini je odkaz, který nikam nevede; zůstává, jak je" \
   "$stage/err" || fail "a dangling link: $(cat "$stage/err")"
 grep -q "^Soubor: $folder/poznamky.ini$" "$stage/err" || fail "a dangling link: $(cat "$stage/err")"
 [ "$(readlink "$folder/poznamky.ini")" = /media/kalmora-stick/poznamky.ini ] ||
   fail "the dangling link was replaced"
 [ -z "$(ls -A "$stage/elsewhere")" ] || fail "a relative XDG folder made $(ls -A "$stage/elsewhere")"
-env -i HOME="$home" PATH="$PATH" XDG_CONFIG_HOME=relative "$prefix/bin/kalmora-launch" \
+env -i HOME="$home" PATH="$PATH" XDG_CONFIG_HOME=relative "$prefix/bin/kalmora" \
   --enable-autostart >/dev/null || fail "autostart with a relative XDG_CONFIG_HOME"
 [ -f "$home/.config/autostart/kalmora.desktop" ] || fail "a relative XDG_CONFIG_HOME was used"
 
@@ -191,7 +234,7 @@ printf -- '-1\n' > "$folder/poznamky.ini"
 printf 'theirs\n' > "$stage/target"
 next=$(cat /proc/sys/kernel/ns_last_pid 2>/dev/null || echo 1000)
 for pid in $(seq "$next" $((next + 300))); do ln -s "$stage/target" "$folder/svatky.ini.$pid.new"; done
-as_user "$home" "$prefix/bin/kalmora-launch" --today >/dev/null || fail "planted links: --today"
+as_user "$home" "$prefix/bin/kalmora" --today >/dev/null || fail "planted links: --today"
 [ "$(cat "$stage/target")" = theirs ] || fail "the refresh wrote through a planted link"
 [ -f "$folder/svatky.ini" ] && [ ! -L "$folder/svatky.ini" ] && cmp -s "$folder/svatky.ini" "$data/svatky.ini" ||
   fail "planted links: svatky.ini not refreshed"
@@ -216,7 +259,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     listing=$(ls -A "$folder")
     status=0
     names=$(env -i HOME="$home" PATH="$PATH" setpriv --reuid 54321 --regid 54321 --clear-groups \
-      "$prefix/bin/kalmora-launch" --today 2>"$stage/err") || status=$?
+      "$prefix/bin/kalmora" --today 2>"$stage/err") || status=$?
     [ "$status" -eq 0 ] || fail "$case folder: the launcher ended with $status: $(cat "$stage/err")"
     grep -q "jmeniny se nepodařilo uložit" "$stage/err" || fail "$case folder: no word of the failed refresh"
     cmp -s "$folder/svatky.ini" "$stage/old.ini" || fail "$case folder: svatky.ini changed"

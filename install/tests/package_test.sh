@@ -59,9 +59,12 @@ env -i HOME="$home" PATH=/usr/bin:/bin xvfb-run -a sh -c '
   kill $!; exit 1' || fail "the menu entry's window did not show"
 [ -s "$home/.local/share/kalmora/setup.ini" ] || fail "no working folder in the new home"
 # From a status bar, without a display.
+[ -n "$(env -i HOME="$home" PATH=/usr/bin:/bin kalmora --today | head -n 1)" ] ||
+  fail "kalmora --today printed nothing"
+env -i HOME="$home" PATH=/usr/bin:/bin kalmora --enable-autostart >/dev/null
+# The earlier name still works.
 [ -n "$(env -i HOME="$home" PATH=/usr/bin:/bin kalmora-launch --today | head -n 1)" ] ||
   fail "kalmora-launch --today printed nothing"
-env -i HOME="$home" PATH=/usr/bin:/bin kalmora-launch --enable-autostart >/dev/null
 autostart="$home/.config/autostart/kalmora.desktop"
 [ -f "$autostart" ] || fail "no autostart entry"
 

@@ -14,6 +14,6 @@ assert isinstance(config, dict), "a waybar configuration is one object"
 lists = [value for key, value in config.items() if key.startswith("modules-")]
 assert any("custom/svatek" in modules for modules in lists), "the module is in no module list"
 module = config["custom/svatek"]
-assert module["exec"].startswith("kalmora-launch --today"), module
+assert module["exec"].startswith("kalmora --today"), module
 assert isinstance(module["interval"], int)
 print("PASS")

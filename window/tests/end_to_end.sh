@@ -17,9 +17,9 @@ ship_files "$folder"
 "$testing/settings-file" "$folder/setup.ini" autoCloseMs=300
 cd "$folder"
 
-timeout 30 xvfb-run -a "$kalmora" -start || fail "with -start the window did not close itself"
+timeout 30 xvfb-run -a "$kalmora" --folder . -start || fail "with -start the window did not close itself"
 
-xvfb-run -a "$kalmora" &
+xvfb-run -a "$kalmora" --folder . &
 runner=$!
 sleep 3
 kill -0 "$runner" 2>/dev/null || fail "without -start the window closed"

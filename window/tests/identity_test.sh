@@ -18,7 +18,7 @@ cd "$stage/work"
 # each once, with the shipped icon and with an icon theme's.
 x11_identity() {
   timeout 30 xvfb-run -a sh -c '
-    "$1" & program=$!
+    "$1" --folder . & program=$!
     for i in $(seq 50); do
       window=$(xwininfo -root -tree | grep "(\"[^\"]*\" \"Kalmora\")" | head -1 | awk "{ print \$1 }")
       [ -n "$window" ] && break
@@ -68,7 +68,7 @@ ready() { [ -S "$runtime/wayland-1" ] && ls "$runtime"/sway-ipc.*.sock >/dev/nul
 for i in $(seq 100); do ready && break; sleep 0.1; done
 ready || fail "sway did not start: $(tail -3 "$stage/sway.log")"
 socket=$(ls "$runtime"/sway-ipc.*.sock)
-as_other WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland timeout 20 "$stage/bin/kalmora" \
+as_other WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland timeout 20 "$stage/bin/kalmora" --folder "$stage/work" \
   >"$stage/kalmora.log" 2>&1 &
 app_id=""
 for i in $(seq 100); do

@@ -42,7 +42,7 @@ for locale in $locales; do
   unset LC_ALL LC_TIME LANGUAGE
 
   # Before the window has made the settings file: the defaults, and nothing written.
-  [ "$("$kalmora" --today)" = "$(printf '%s\nkaždý den' "$today_names")" ] ||
+  [ "$("$kalmora" --folder . --today)" = "$(printf '%s\nkaždý den' "$today_names")" ] ||
     fail "$locale: --today without setup.ini"
   [ ! -e setup.ini ] || fail "$locale: --today wrote setup.ini"
 
@@ -53,12 +53,12 @@ for locale in $locales; do
     [ "$(cat setup.ini; printf x)" = "$default_settings" ] || fail "$locale: setup.ini after the $start start"
   done
 
-  [ "$("$kalmora" --today)" = "$(printf '%s\nkaždý den' "$today_names")" ] || fail "$locale: --today"
-  "$kalmora" --find adam | grep -qx '24.12. Adam, Eva' || fail "$locale: --find"
-  [ "$("$kalmora" --list 3 | wc -l)" -eq 3 ] || fail "$locale: --list"
-  [ "$("$kalmora" --list 3 --tsv | cut -f2 | head -1)" = "$(date -d '2 days ago' +%F)" ] ||
+  [ "$("$kalmora" --folder . --today)" = "$(printf '%s\nkaždý den' "$today_names")" ] || fail "$locale: --today"
+  "$kalmora" --folder . --find adam | grep -qx '24.12. Adam, Eva' || fail "$locale: --find"
+  [ "$("$kalmora" --folder . --list 3 | wc -l)" -eq 3 ] || fail "$locale: --list"
+  [ "$("$kalmora" --folder . --list 3 --tsv | cut -f2 | head -1)" = "$(date -d '2 days ago' +%F)" ] ||
     fail "$locale: --list --tsv"
-  "$kalmora" --ics 3 | grep -q '^END:VCALENDAR' || fail "$locale: --ics"
+  "$kalmora" --folder . --ics 3 | grep -q '^END:VCALENDAR' || fail "$locale: --ics"
   echo "$locale: first start, second start and Reload $(echo "$expected" | head -1), birthday 1.1.2000; text outputs all 0"
 done
 

@@ -45,7 +45,7 @@ release() {
 }
 
 hold -s
-today=$(timed "$kalmora" --today)
+today=$(timed "$kalmora" --folder . --today)
 start=$(timed "$probe" --locale)
 grep -q "^reloaded: 367 rows" "$stage/out" || fail "shared lock: $(cat "$stage/out")"
 release
@@ -54,7 +54,7 @@ echo "another user's shared lock: --today $today ms, a start with its Reload $st
 
 hold -x
 kill -STOP "-$holder"
-today=$(timed "$kalmora" --today)
+today=$(timed "$kalmora" --folder . --today)
 # A reader waits for a writer as long as the bound says, 2 seconds, and no
 # longer: the slack is for a machine that is busy.
 [ "$today" -ge 1900 ] && [ "$today" -lt 3500 ] ||

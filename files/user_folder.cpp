@@ -1,0 +1,185 @@
+#include "files/user_folder.h"
+
+#include <nettle/sha2.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "files/file_error.h"
+#include "files/file_names.h"
+#include "files/folder_lock.h"
+#include "files/rewrite.h"
+#include "files/whole_file.h"
+#include "files/working_folder.h"
+
+namespace kalmora {
+namespace {
+
+constexpr const char* kShippedChecksums = "svatky-shipped.sha256";
+constexpr const char* kShippedAutostart = "kalmora-autostart.desktop";
+constexpr const char* kAutostartEntry = "kalmora.desktop";
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)
+    return user->pw_dir;
+  ThrowRefusal(kFileNotFound,
+               "proměnná HOME není nastavená a databáze uživatelů nezná domovskou složku "
+               "uživatele " +
+                   std::to_string(::getuid()));
+}
+
+// An XDG folder from its variable where that is an absolute path, else the
+// home folder's.
+std::string XdgFolder(const char* variable, const char* inHome) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  return HomeFolder() + "/" + inHome;
+}
+
+// Makes a folder and the folders above it that are missing, as mkdir -p
+// does; the last with `mode`.
+void MakeFolders(const std::string& path, mode_t mode) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    ::mkdir(path.substr(0, slash).c_str(), 0777);
+  if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) ThrowSystemError(errno);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) ThrowSystemError(errno);
+  if (!S_ISDIR(status.st_mode)) ThrowRefusal(kFileAccessDenied, path + " není složka");
+}
+
+// A copy of a shipped file under `name` in the folder, unless anything has
+// that name already; what stands in the way is told.
+void PutCopy(const std::string& folder, const char* name, const std::string& shipped,
+             const TTell& tell) {
+  std::string path = InFolder(folder, name);
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0) {
+    if (S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0)
+      tell(path + " je odkaz, který nikam nevede; zůstává, jak je");
+    return;
+  }
+  std::optional<std::string> bytes = ReadWhole(InFolder(shipped, name));
+  if (!bytes) {
+    tell(path + " se nepodařilo vytvořit: dodaný soubor " + InFolder(shipped, name) + " chybí");
+    return;
+  }
+  try {
+    TWriterLock lock(folder);
+    TWholeFile copy(lock, path);
+    copy.Write(*bytes);
+    copy.Finish(NewFileMode(), ::getegid());
+    copy.PutInPlaceIfAbsent();  // else one has just been put there
+    SyncFolder(folder);
+  } catch (const TFileError& error) {
+    tell(path + " se nepodařilo vytvořit: " + InCzech(error, "").what());
+  }
+}
+
+// Whether the bytes are a name-day file that some version shipped.
+bool WasShipped(const std::string& bytes, const std::string& checksums) {
+  std::string sum = Sha256Hex(bytes);
+  std::istringstream lines(checksums);
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, sum.size(), sum) == 0 && line.size() > sum.size() &&
+        line[sum.size()] == ' ')
+      return true;
+  return false;
+}
+
+// Name days that the user never changed follow the corrections of a later
+// version; a copy the user edited, or a link, stays as it is.
+void RefreshNameDays(const std::string& folder, const std::string& shipped, const TTell& tell) {
+  std::string path = InFolder(folder, kNameDaysFile);
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  std::optional<std::string> current = ReadWhole(path);
+  std::optional<std::string> corrected = ReadWhole(InFolder(shipped, kNameDaysFile));
+  if (!current || !corrected || *current == *corrected) return;
+  std::optional<std::string> checksums = ReadWhole(InFolder(shipped, kShippedChecksums));
+  if (!checksums || !WasShipped(*current, *checksums)) return;
+  try {
+    RewriteFile(path, "soubor jmenin", [&](std::optional<std::string_view> old, TWholeFile& out) {
+      // Read again as it is now: an edit of a moment ago stays.
+      if (!old || !WasShipped(std::string(*old), *checksums)) return false;
+      out.Write(*corrected);
+      return true;
+    });
+  } catch (const TFileError&) {
+    tell("opravené jmeniny se nepodařilo uložit do " + path + "; zůstávají dosavadní");
+  }
+}
+
+}  // namespace
+
+std::string UserFolderPath() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/kalmora"; }
+
+std::string UserConfigPath() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+void PrepareUserFolder(const std::string& folder, const std::string& shipped, const TTell& tell) {
+  try {
+    MakeFolders(folder, 0700);
+  } catch (const TFileError& error) {
+    throw InCzech(error, "pracovní složku " + folder + " nelze vytvořit: ");
+  }
+  for (const char* name : {kNameDaysFile, kNotesFile}) PutCopy(folder, name, shipped, tell);
+  RefreshNameDays(folder, shipped, tell);
+}
+
+std::string EnableAutostart(const std::string& shipped) {
+  std::string folder = UserConfigPath() + "/autostart";
+  std::string entry = InFolder(folder, kAutostartEntry);
+  std::optional<std::string> bytes = ReadWhole(InFolder(shipped, kShippedAutostart));
+  if (!bytes)
+    ThrowRefusal(kFileNotFound, "dodaný soubor " + InFolder(shipped, kShippedAutostart) + " chybí");
+  AboutFile(entry, [&] {
+    MakeFolders(folder, 0777);
+    TWriterLock lock(folder);
+    TWholeFile copy(lock, entry);
+    copy.Write(*bytes);
+    copy.Finish(NewFileMode(), ::getegid());
+    copy.Replace();
+    SyncFolder(folder);
+  });
+  return entry;
+}
+
+std::string DisableAutostart() {
+  std::string entry = InFolder(UserConfigPath() + "/autostart", kAutostartEntry);
+  AboutFile(entry, [&] {
+    if (::unlink(entry.c_str()) != 0 && errno != ENOENT) ThrowSystemError(errno);
+  });
+  return entry;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&context, sizeof digest, digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t byte : digest) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
+  }
+  return hex;
+}
+
+}  // namespace kalmora

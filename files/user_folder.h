@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kalmora {
+
+// The user's own working folder, where the installed program keeps the
+// three files wherever it is started: made and filled on the first start
+// from the files the package ships, which later versions may correct.
+
+// Where it lies: $XDG_DATA_HOME/kalmora where XDG_DATA_HOME is an absolute
+// path (the XDG rule: a relative one counts for nothing), else
+// ~/.local/share/kalmora, the home folder from the user database where
+// HOME is unset. Raises a refusal in Czech where no home folder is known.
+std::string UserFolderPath();
+
+// The folder of the user's configuration the same way: $XDG_CONFIG_HOME,
+// else ~/.config.
+std::string UserConfigPath();
+
+// Tells the user something that does not stop a start, in Czech.
+using TTell = std::function<void(const std::string& message)>;
+
+// Makes the folder, readable by the user alone (mode 0700; one that exists
+// keeps its mode), and puts in copies of the shipped files (`shipped`
+// holds them) that it lacks: the name days and the starter notes, whole,
+// never over a file or a link of that name, a dangling link too. Name days
+// that are exactly a file an earlier version shipped (their checksum is in
+// svatky-shipped.sha256) are replaced by the shipped ones. What cannot be
+// done is told and does not stop a start; raises a refusal only where the
+// folder itself cannot be made.
+void PrepareUserFolder(const std::string& folder, const std::string& shipped, const TTell& tell);
+
+// Kalmora's start at every login, as the desktops start programs then: the
+// shipped autostart entry copied into the user's autostart folder
+// (UserConfigPath()/autostart), or removed from it. Each gives the entry's
+// path, or raises TFileError.
+std::string EnableAutostart(const std::string& shipped);
+std::string DisableAutostart();
+
+// The SHA-256 of bytes, in lower-case hexadecimal.
+std::string Sha256Hex(const std::string& bytes);
+
+}  // namespace kalmora
