@@ -20,7 +20,7 @@ std::string EventUid(const TDayListView& rows, std::int64_t index, const TDayRow
   std::string date = IsoDate(SplitDate(row.date));
   add(date);
   end();
-  add(row.nameDayText);
+  row.ForEachNameDayPiece(add);
   end();
   rows.ForEachNotesPiece(index, add);
   end();
@@ -63,7 +63,7 @@ std::string UtcStamp() {
 void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row,
                 const std::string& stamp, std::ostream& out) {
   bool notes = rows.HasNotes(index);
-  if (row.nameDayText.empty() && !notes) return;
+  if (!row.HasNameDay() && !notes) return;
   TCalendarDate date = SplitDate(row.date);
   out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(rows, index, row))
       << IcsLine("DTSTAMP:" + stamp) << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(date))
@@ -72,11 +72,11 @@ void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row
     rows.ForEachNotesPiece(index, [&](std::string_view piece) { line.PutText(piece); });
   };
   TIcsLine summary(out, "SUMMARY:");
-  if (row.nameDayText.empty()) {
+  if (!row.HasNameDay()) {
     putNotes(summary);
   } else {
     summary.PutText("Svátek: ");
-    summary.PutText(row.nameDayText);
+    row.ForEachNameDayPiece([&](std::string_view piece) { summary.PutText(piece); });
   }
   summary.End();
   if (notes) {

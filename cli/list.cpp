@@ -49,12 +49,12 @@ void WriteList(const TTextRequest& request, const std::string& folder,
       loaded, now, request.rows, [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
         if (request.tsv) {
           out << (row.marker == dmNone ? "" : MarkerText(row.marker)) << '\t'
-              << IsoDate(SplitDate(row.date)) << '\t' << TsvField(row.nameDayText) << '\t';
+              << IsoDate(SplitDate(row.date)) << '\t' << TsvField(row.NameDayField()) << '\t';
           rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << TsvField(piece); });
           out << '\n';
           return;
         }
-        std::string nameDay = ShownText(row.nameDayText);
+        std::string nameDay = ShownText(row.NameDayField());
         out << MarkerText(row.marker) << ' ' << std::string(6 - row.dateText.size(), ' ')
             << row.dateText << "  " << nameDay;
         if (rows.HasNotes(i)) {

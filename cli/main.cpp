@@ -40,7 +40,7 @@ constexpr const char* kUsage =
     "  --find TEXT     dny, jejichž jmeniny obsahují TEXT, bez ohledu na velikost\n"
     "                  písmen a diakritiku (sarka najde Šárka), jeden na řádek\n"
     "  --list [N]      prvních N řádků seznamu (bez N celý seznam): značka\n"
-    "                  (> dnes, * víkend), datum, jmeniny, poznámky\n"
+    "                  (> dnes, * víkend nebo svátek), datum, jmeniny, poznámky\n"
     "  --list [N] --tsv  totéž, pole oddělená tabulátory, datum jako RRRR-MM-DD\n"
     "  --ics [N]       tytéž dny jako kalendář iCalendar (RFC 5545) pro import\n"
     "                  nebo odběr v kalendáři\n"

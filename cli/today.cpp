@@ -10,7 +10,7 @@ void WriteToday(const std::string& folder, const TDateConventions& conventions, 
   TLoadedFolder loaded;
   LoadAll(folder, conventions, now, loaded);
   TCalendarDate today = SplitDate(now);
-  out << ShownText(NameDayFor(today, loaded.nameDays)) << '\n';
+  out << ShownText(NameDayFieldFor(today, loaded.nameDays)) << '\n';
   std::string notes = NotesFor(today, loaded.notes);
   if (!notes.empty()) out << ShownText(notes) << '\n';
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "daylist/errors.h"
+#include "daylist/holidays.h"
 
 namespace kalmora {
 namespace {
@@ -43,7 +44,20 @@ std::int64_t BuildableRowCount(TRowRange range, TMoment today) {
 
 TDayMarker MarkerFor(std::int64_t offset, TMoment date) {
   if (offset == 0) return dmToday;
-  return IsWeekend(date) ? dmWeekend : dmNone;
+  return IsWeekend(date) || IsPublicHoliday(SplitDate(date)) ? dmWeekend : dmNone;
+}
+
+std::string NameDayFieldFor(const TCalendarDate& date, const TNameDayTable& nameDays) {
+  return NameDayField(NameDayFor(date, nameDays), MovableHolidayName(date));
+}
+
+std::string TDayRow::NameDayField() const { return kalmora::NameDayField(nameDayText, holiday); }
+
+void TDayRow::ForEachNameDayPiece(const std::function<void(std::string_view)>& piece) const {
+  piece(nameDayText);
+  if (holiday.empty()) return;
+  if (!nameDayText.empty()) piece(", ");
+  piece(holiday);
 }
 
 TDayListView::TDayListView(const TSettings& settings, const TNameDayTable& nameDays,
@@ -71,6 +85,16 @@ std::string_view TDayListView::NameDayOf(std::int64_t index) const {
   return NameDayFor(DateOf(index), *nameDays_);
 }
 
+std::string TDayListView::NameDayFieldOf(std::int64_t index, std::size_t limit) const {
+  TCalendarDate date = SplitDate(DateOf(index));
+  std::string_view names = NameDayFor(date, *nameDays_);
+  return NameDayField(names.substr(0, limit), MovableHolidayName(date));
+}
+
+bool TDayListView::PublicHolidayOf(std::int64_t index) const {
+  return IsPublicHoliday(SplitDate(DateOf(index)));
+}
+
 std::string TDayListView::NotesOf(std::int64_t index, std::size_t limit) const {
   return NotesFor(SplitDate(DateOf(index)), *notes_, limit);
 }
@@ -79,9 +103,14 @@ TDayRow TDayListView::Row(std::int64_t index, std::size_t notesLimit) const {
   std::int64_t offset = range_.first + index;
   TMoment date = DateOf(index);
   TCalendarDate split = SplitDate(date);
-  return {static_cast<std::int32_t>(offset), date,
-          MarkerFor(offset, date),           RowDateText(split),
-          NameDayFor(split, *nameDays_),     NotesFor(split, *notes_, notesLimit)};
+  return {static_cast<std::int32_t>(offset),
+          date,
+          MarkerFor(offset, date),
+          RowDateText(split),
+          NameDayFor(split, *nameDays_),
+          NotesFor(split, *notes_, notesLimit),
+          IsPublicHoliday(split),
+          MovableHolidayName(split)};
 }
 
 void TDayListView::ForEachNotesPiece(std::int64_t index,

@@ -14,6 +14,7 @@ namespace kalmora {
 // The marker of a row; its value is the index of the marker image.
 enum TDayMarker : int { dmNone = -1, dmToday = 0, dmWeekend = 1 };
 
+// The marker is the weekend's on a public holiday too.
 struct TDayRow {
   std::int32_t offset = 0;  // days from today
   TMoment date = 0;
@@ -21,6 +22,14 @@ struct TDayRow {
   std::string dateText;
   std::string_view nameDayText;  // the name-day table's own text
   std::string notesText;
+  bool publicHoliday = false;
+  std::string_view holiday;  // a movable holiday's name, or empty
+
+  // The name-day field as it is shown: the names and a movable holiday;
+  // the same in its pieces, without a copy of the names.
+  std::string NameDayField() const;
+  void ForEachNameDayPiece(const std::function<void(std::string_view)>& piece) const;
+  bool HasNameDay() const { return !nameDayText.empty() || !holiday.empty(); }
 };
 
 // The offsets of the list's rows: `count` consecutive offsets from `first`.
@@ -40,6 +49,10 @@ TRowRange RowOffsets(const TSettings& settings);
 std::int64_t BuildableRowCount(TRowRange range, TMoment today);
 
 TDayMarker MarkerFor(std::int64_t offset, TMoment date);
+
+// A date's name-day field as a row shows it: its names, then a movable
+// holiday's name.
+std::string NameDayFieldFor(const TCalendarDate& date, const TNameDayTable& nameDays);
 
 // The rows of one load, for every front end: the window's list, the text
 // outputs, the benchmarks. A row is a pure function of today and its index,
@@ -64,6 +77,10 @@ class TDayListView {
   TDayMarker MarkerOf(std::int64_t index) const;
   std::string DateTextOf(std::int64_t index) const;
   std::string_view NameDayOf(std::int64_t index) const;
+  // The name-day field as Row() gives it, at most its first `limit` bytes
+  // of names.
+  std::string NameDayFieldOf(std::int64_t index, std::size_t limit = std::string::npos) const;
+  bool PublicHolidayOf(std::int64_t index) const;
   std::string NotesOf(std::int64_t index, std::size_t limit = std::string::npos) const;
 
   // The notes of row `index` as Row() joins them, in pieces (see

@@ -16,12 +16,13 @@ QString CellText(std::string_view text) {
   return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-QString MarkerName(TDayMarker marker) {
+// What the marker image says, a public holiday told apart from a weekend.
+QString MarkerName(TDayMarker marker, bool publicHoliday) {
   switch (marker) {
     case dmToday:
-      return QStringLiteral("dnes");
+      return publicHoliday ? QStringLiteral("dnes, státní svátek") : QStringLiteral("dnes");
     case dmWeekend:
-      return QStringLiteral("víkend");
+      return publicHoliday ? QStringLiteral("státní svátek") : QStringLiteral("víkend");
     default:
       return QString();
   }
@@ -83,7 +84,7 @@ QVariant TDayListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
       // What the marker image says, for a screen reader.
       if (index.column() != kMarkerColumn) return {};
-      return MarkerName(rows_.MarkerOf(index.row()));
+      return MarkerName(rows_.MarkerOf(index.row()), rows_.PublicHolidayOf(index.row()));
     case Qt::TextAlignmentRole:
       if (index.column() < alignments_.size())
         return QVariant::fromValue(alignments_[index.column()] | Qt::AlignVCenter);
@@ -99,7 +100,7 @@ QVariant TDayListModel::Text(int row, int column) const {
     case kDateColumn:
       return CellText(rows_.DateTextOf(row));
     case kNameDayColumn:
-      return CellText(rows_.NameDayOf(row));
+      return CellText(rows_.NameDayFieldOf(row, kLongestShownText + 1));
     case kNotesColumn:
       // One byte more than a cell shows, to cut them between characters.
       return CellText(rows_.NotesOf(row, kLongestShownText + 1));

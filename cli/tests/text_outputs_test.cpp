@@ -114,14 +114,64 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The public holidays as days off ("*") and the movable ones by name, around
+// Easter 2027 and 2026 and on 28.10. and 17.11.; in 2015, before the law
+// made it a holiday, Velký pátek is a working day and has no name.
+TEST_F(TextOutputs, PublicHolidaysAreDaysOffAndEasterHasItsNames) {
+  struct {
+    TMoment now;
+    const char* rows;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {MakeDate(2027, 3, 27) + 0.5,
+       "6",
+       {"\t2027-03-25\tMarián\t", "*\t2027-03-26\tEmanuel, Velký pátek\t", ">\t2027-03-27\tDita\t",
+        "*\t2027-03-28\tSoňa\t", "*\t2027-03-29\tTaťána, Velikonoční pondělí\t",
+        "\t2027-03-30\tArnošt\t"}},
+      {MakeDate(2026, 4, 4) + 0.5,
+       "6",
+       {"\t2026-04-02\tErika\t", "*\t2026-04-03\tRichard, Velký pátek\t", ">\t2026-04-04\tIvana\t",
+        "*\t2026-04-05\tMiroslava\t", "*\t2026-04-06\tVendula, Velikonoční pondělí\t",
+        "\t2026-04-07\tHeřman, Hermína\t"}},
+      {MakeDate(2015, 4, 4) + 0.5,
+       "6",
+       {"\t2015-04-02\tErika\t", "\t2015-04-03\tRichard\t", ">\t2015-04-04\tIvana\t",
+        "*\t2015-04-05\tMiroslava\t", "*\t2015-04-06\tVendula, Velikonoční pondělí\t",
+        "\t2015-04-07\tHeřman, Hermína\t"}},
+      {MakeDate(2027, 10, 30) + 0.5,
+       "3",
+       {"*\t2027-10-28\tStátní svátek\t", "\t2027-10-29\tSilvie\t", ">\t2027-10-30\t"}},
+      {MakeDate(2027, 11, 19) + 0.5,
+       "3",
+       {"*\t2027-11-17\tMahulena\t", "\t2027-11-18\tRomana\t", ">\t2027-11-19\t"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = Lines(Run({"--list", "--tsv", c.rows}, c.now).out);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.lines[0];
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i];
+  }
+  EXPECT_TRUE(Lines(Run({"--list", "5"}, MakeDate(2027, 3, 27) + 0.5).out)[1].starts_with(
+      "*  26.3.  Emanuel, Velký pátek"));
+  // --today: the field with the holiday's name; the notes stay the second line.
+  EXPECT_EQ(Run({"--today"}, MakeDate(2027, 3, 26) + 0.5).out, "Emanuel, Velký pátek\n");
+  // --ics: the name in the summary, its comma escaped as RFC 5545 wants.
+  std::string ics = Run({"--ics", "6"}, MakeDate(2027, 3, 27) + 0.5).out;
+  EXPECT_NE(ics.find("SUMMARY:Svátek: Emanuel\\, Velký pátek\r\n"), std::string::npos) << ics;
+  EXPECT_NE(ics.find("SUMMARY:Svátek: Taťána\\, Velikonoční pondělí\r\n"), std::string::npos);
+  // --find searches the name days alone.
+  EXPECT_EQ(Run({"--find", "velky patek"}).out, "");
+}
+
 TEST_F(TextOutputs, ListShowsTheWindowsRowsInColumns) {
   TResult result = Run({"--list", "5"});
   EXPECT_EQ(result.status, 0);
   std::vector<std::string> rows = Lines(result.out);
   ASSERT_EQ(rows.size(), 5u);
-  // Two past days, today (a Saturday: the today marker wins), the weekend.
-  EXPECT_TRUE(rows[0].starts_with("  24.12.  Adam, Eva  ")) << rows[0];
-  EXPECT_EQ(rows[1], "  25.12.  1. svátek vánoční");
+  // Two past days, public holidays both; today (a Saturday and a holiday:
+  // the today marker wins); the weekend.
+  EXPECT_TRUE(rows[0].starts_with("* 24.12.  Adam, Eva  ")) << rows[0];
+  EXPECT_EQ(rows[1], "* 25.12.  1. svátek vánoční");
   EXPECT_TRUE(rows[2].starts_with("> 26.12.  Štěpán  ")) << rows[2];
   EXPECT_EQ(rows[3], "* 27.12.  Žaneta");
   EXPECT_EQ(rows[4], "  28.12.  Bohumila");
@@ -137,8 +187,8 @@ TEST_F(TextOutputs, ListShowsTheWindowsRowsInColumns) {
 
   TResult tsv = Run({"--list", "--tsv", "4"});
   EXPECT_EQ(Lines(tsv.out),
-            (std::vector<std::string>{"\t2026-12-24\tAdam, Eva\tŠtědrý den",
-                                      "\t2026-12-25\t1. svátek vánoční\t",
+            (std::vector<std::string>{"*\t2026-12-24\tAdam, Eva\tŠtědrý den",
+                                      "*\t2026-12-25\t1. svátek vánoční\t",
                                       ">\t2026-12-26\tŠtěpán\tKoledy", "*\t2026-12-27\tŽaneta\t"}));
 }
 

@@ -205,5 +205,36 @@ TEST(DayListView, AnEmptyViewHasNoRows) {
   EXPECT_NO_THROW(list.ThrowIfCut());
 }
 
+// Around Easter 2027, from Thursday 25 March: Velký pátek and Velikonoční
+// pondělí are days off by name, after the day's names; holidays are no
+// notes, and keep no window open.
+TEST(DayListView, MarksThePublicHolidaysAndNamesTheMovableOnes) {
+  TNameDayTable nameDays;
+  nameDays.Slot(3, 26) = "Emanuel";
+  nameDays.Slot(3, 29) = "Taťána";
+  TSettings settings = With(6, 2, 12);
+  TDayListView list(settings, nameDays, kNoNotes, MakeDate(2027, 3, 27) + 0.5);
+  struct {
+    TDayMarker marker;
+    bool holiday;
+    const char* field;
+  } expected[] = {{dmNone, false, ""},
+                  {dmWeekend, true, "Emanuel, Velký pátek"},
+                  {dmToday, false, ""},
+                  {dmWeekend, false, ""},
+                  {dmWeekend, true, "Taťána, Velikonoční pondělí"},
+                  {dmNone, false, ""}};
+  ASSERT_EQ(list.Count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    TDayRow row = list.Row(i);
+    EXPECT_EQ(row.marker, expected[i].marker) << i;
+    EXPECT_EQ(row.publicHoliday, expected[i].holiday) << i;
+    EXPECT_EQ(row.NameDayField(), expected[i].field) << i;
+    EXPECT_EQ(list.NameDayFieldOf(i), expected[i].field) << i;
+    EXPECT_EQ(list.MarkerOf(i), expected[i].marker) << i;
+  }
+  EXPECT_FALSE(list.StayOpen());
+}
+
 }  // namespace
 }  // namespace kalmora

@@ -279,8 +279,9 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
   }
 }
 
-// On Thursday 24 December 2026: from Tuesday the 22nd, today the third row,
-// Saturday and Sunday the fifth and sixth.
+// On Thursday 24 December 2026: from Tuesday the 22nd, today the third row
+// (a public holiday), the holidays of the 25th and 26th (a Saturday),
+// Sunday the 27th.
 TEST_F(DesktopTest, AScreenReaderHearsTheMarkersAndTheListsName) {
   ShipFiles();
   SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
@@ -292,7 +293,8 @@ TEST_F(DesktopTest, AScreenReaderHearsTheMarkersAndTheListsName) {
   EXPECT_EQ(list->text(QAccessible::Name), "Seznam dnů");
   QAccessibleTableInterface* table = list->tableInterface();
   ASSERT_NE(table, nullptr);
-  const char* expected[] = {"", "", "dnes", "", "víkend", "víkend", "", "", ""};
+  const char* expected[] = {
+      "", "", "dnes, státní svátek", "státní svátek", "státní svátek", "víkend", "", "", ""};
   for (int row = 0; row < 9; ++row) {
     QAccessibleInterface* cell = table->cellAt(row, 0);
     ASSERT_NE(cell, nullptr) << row;

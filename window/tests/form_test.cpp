@@ -266,9 +266,10 @@ int BlackPixels(const QImage& image, const QRect& cell) {
   return count;
 }
 
-// On Thursday 24 December 2026: from Tuesday the 22nd, today the third row,
-// Saturday and Sunday the fifth and sixth.
-TEST_F(FormTest, PaintsTheArrowOnTodayAndTheAsteriskOnWeekends) {
+// On Thursday 24 December 2026: from Tuesday the 22nd, today the third row
+// (Štědrý den, a public holiday), the holidays of Friday the 25th and
+// Saturday the 26th, Sunday the 27th.
+TEST_F(FormTest, PaintsTheArrowOnTodayAndTheAsteriskOnWeekendsAndHolidays) {
   ShipFiles();
   SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
@@ -277,7 +278,7 @@ TEST_F(FormTest, PaintsTheArrowOnTodayAndTheAsteriskOnWeekends) {
   QImage image = form->report->viewport()->grab().toImage();
   QAbstractItemModel* model = form->report->model();
   const int arrow = 35, asterisk = 29;
-  const int expected[] = {0, 0, arrow, 0, asterisk, asterisk, 0};
+  const int expected[] = {0, 0, arrow, asterisk, asterisk, asterisk, 0};
   int checked = 0;
   for (int row = 0; row < 7; ++row) {
     QRect cell = form->report->visualRect(model->index(row, 0));
