@@ -40,6 +40,11 @@ std::string_view TNoteList::StoreText(std::string_view text, std::uint32_t& bloc
   return std::string_view(current).substr(offset, text.size());
 }
 
+void TNoteList::Clear() {
+  if (stored_.empty() && blocks_.empty()) return;  // a new list already
+  *this = TNoteList{};
+}
+
 void TNoteList::Append(const tpoznamka& note) {
   if (stored_.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   TStoredNote stored{0, 0, note.text.size(), note.day, note.month};

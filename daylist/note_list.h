@@ -30,6 +30,8 @@ struct tpoznamka {
 class TNoteList {
  public:
   void Append(const tpoznamka& note);
+  // Empties the list, as a new one is: its memory goes too.
+  void Clear();
   std::size_t Count() const { return stored_.size(); }
   tpoznamka Item(std::size_t index) const;
   // Whether any note that can show at all has a text.

@@ -27,14 +27,37 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   return 0;
 }
 
+namespace {
+
+// Whether none of the eight bytes at `at` has its top bit: all ASCII.
+bool AsciiWord(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+// Whether none of the 32 bytes at `at` has its top bit, in one test.
+bool AsciiBlock(const char* at) {
+  std::uint64_t words[4];
+  std::memcpy(words, at, sizeof words);
+  return ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+// ASCII, most of every file, is passed over 32 bytes at a time, at the pace
+// of memory; each other sequence is checked on its own.
 bool IsValidUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    // Plain ASCII, eight bytes at a time.
-    std::uint64_t eight;
-    while (i + 8 <= bytes.size() &&
-           (std::memcpy(&eight, bytes.data() + i, 8), (eight & 0x8080808080808080ull) == 0))
-      i += 8;
-    if (i == bytes.size()) break;
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size;) {
+    while (i + 32 <= size && AsciiBlock(data + i)) i += 32;
+    while (i + 8 <= size && AsciiWord(data + i)) i += 8;
+    if (i == size) break;
+    if (static_cast<unsigned char>(data[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t length = Utf8SequenceLength(bytes, i);
     if (length == 0) return false;
     i += length;

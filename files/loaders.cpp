@@ -137,11 +137,11 @@ void LoadNameDays(const std::string& name, TNameDayTable& table) {
 }
 
 void LoadNotes(const std::string& name, TNoteList& notes) {
-  notes = TNoteList{};
+  notes.Clear();
   try {
     AboutFile(name, [&] { ReadNotes(name, notes); });
   } catch (const std::bad_alloc&) {
-    notes = TNoteList{};  // what was read would leave the window no memory to run on
+    notes.Clear();  // what was read would leave the window no memory to run on
     throw;
   }
 }

@@ -52,6 +52,10 @@ TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
 std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& name) {
   std::string folder = FolderOf(name);
   TFolderLock lock(folder, OnFuse(folder) ? TFolderLock::lkExclusive : TFolderLock::lkShared);
+  // No file and no link by that name: nothing to read, and no exception
+  // thrown for it, which would cost a text output a tenth of its time.
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0 && errno == ENOENT) return std::nullopt;
   try {
     TTextLineFile file = OpenReadOrRefuseLink(name);
     file.folderLock_ = std::move(lock);
