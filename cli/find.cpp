@@ -9,7 +9,7 @@
 
 namespace kalmora {
 
-void WriteFound(const std::string& text, const std::string& folder, std::ostream& out) {
+void WriteFound(const std::string& text, const std::string& folder, TTextOut& out) {
   TNameDayTable nameDays;
   LoadNameDays(InFolder(folder, kNameDaysFile), nameDays);
   std::string wanted = SearchForm(text);

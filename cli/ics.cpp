@@ -1,7 +1,5 @@
 // kalmora --ics [N]: the rows as an iCalendar file (RFC 5545), an all-day event a day.
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 #include "cli/ics_lines.h"
 #include "cli/outputs.h"
@@ -24,16 +22,9 @@ std::string EventUid(const TDayListView& rows, std::int64_t index, const TDayRow
   end();
   rows.ForEachNotesPiece(index, add);
   end();
-  char uid[64];
-  std::snprintf(uid, sizeof uid, "%s-%016llx@kalmora", date.c_str(),
-                static_cast<unsigned long long>(hash));
-  return uid;
-}
-
-std::string CompactDate(const TCalendarDate& date) {
-  std::string iso = IsoDate(date);
-  iso.erase(std::remove(iso.begin(), iso.end(), '-'), iso.end());
-  return iso;
+  char hex[16];
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = "0123456789abcdef"[hash & 0xF];
+  return date.append(1, '-').append(hex, sizeof hex).append("@kalmora");
 }
 
 // An all-day event ends the next day; the calendar's last day, whose next
@@ -50,24 +41,31 @@ std::string UtcStamp() {
   auto days = std::chrono::floor<std::chrono::days>(seconds);
   std::chrono::year_month_day date{days};
   std::chrono::hh_mm_ss time{seconds - days};
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", int{date.year()},
-                unsigned{date.month()}, unsigned{date.day()},
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return stamp;
+  char clock[8];
+  char* at = clock;
+  *at++ = 'T';
+  at = PutDigits(at, static_cast<unsigned>(time.hours().count()), 2);
+  at = PutDigits(at, static_cast<unsigned>(time.minutes().count()), 2);
+  at = PutDigits(at, static_cast<unsigned>(time.seconds().count()), 2);
+  *at = 'Z';
+  TCalendarDate day{static_cast<std::uint16_t>(int{date.year()}),
+                    static_cast<std::uint16_t>(unsigned{date.month()}),
+                    static_cast<std::uint16_t>(unsigned{date.day()})};
+  return CompactDate(day).append(clock, sizeof clock);
 }
 
 // A row as an all-day event, when it has a name day or notes: the name day
 // or else the notes as its summary, the notes as its description.
 void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row,
-                const std::string& stamp, std::ostream& out) {
+                const std::string& stamp, TTextOut& out) {
   bool notes = rows.HasNotes(index);
   if (!row.HasNameDay() && !notes) return;
   TCalendarDate date = SplitDate(row.date);
-  out << IcsLine("BEGIN:VEVENT") << IcsLine("UID:" + EventUid(rows, index, row))
-      << IcsLine("DTSTAMP:" + stamp) << IcsLine("DTSTART;VALUE=DATE:" + CompactDate(date))
-      << IcsLine(EventEnd(date));
+  PutIcsLine(out, "BEGIN:VEVENT");
+  PutIcsLine(out, "UID:" + EventUid(rows, index, row));
+  PutIcsLine(out, "DTSTAMP:" + stamp);
+  PutIcsLine(out, "DTSTART;VALUE=DATE:" + CompactDate(date));
+  PutIcsLine(out, EventEnd(date));
   auto putNotes = [&](TIcsLine& line) {
     rows.ForEachNotesPiece(index, [&](std::string_view piece) { line.PutText(piece); });
   };
@@ -84,24 +82,26 @@ void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row
     putNotes(description);
     description.End();
   }
-  out << IcsLine("TRANSP:TRANSPARENT") << IcsLine("END:VEVENT");
+  PutIcsLine(out, "TRANSP:TRANSPARENT");
+  PutIcsLine(out, "END:VEVENT");
 }
 
 }  // namespace
 
 void WriteIcs(const TTextRequest& request, const std::string& folder,
-              const TDateConventions& conventions, TMoment now, std::ostream& out) {
+              const TDateConventions& conventions, TMoment now, TTextOut& out) {
   TLoadedFolder loaded;
   LoadAll(folder, conventions, now, loaded);
   std::string stamp = UtcStamp();
-  out << IcsLine("BEGIN:VCALENDAR") << IcsLine("VERSION:2.0")
-      << IcsLine("PRODID:-//Kalmora//Kalmora " KALMORA_VERSION "//CS")
-      << IcsLine("CALSCALE:GREGORIAN") << IcsLine("X-WR-CALNAME:Kalmora");
+  for (std::string_view line :
+       {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Kalmora//Kalmora " KALMORA_VERSION "//CS",
+        "CALSCALE:GREGORIAN", "X-WR-CALNAME:Kalmora"})
+    PutIcsLine(out, line);
   // The calendar is closed also when the list ends in an error, so that what
   // was written stays a calendar.
   struct TCloser {
-    std::ostream& out;
-    ~TCloser() { out << IcsLine("END:VCALENDAR"); }
+    TTextOut& out;
+    ~TCloser() { PutIcsLine(out, "END:VCALENDAR"); }
   } closer{out};
   ForEachRow(loaded, now, request.rows,
              [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <sstream>
 
 #include "cli/terminal_text.h"
 
@@ -35,6 +34,12 @@ std::optional<std::string_view> IcsEscape(char c) {
   }
 }
 
+// Bytes that every text value writes as they stand, each a unit of its
+// own: printable ASCII but the escaped ones, and the tab.
+bool IsPlainTextByte(char c) {
+  return (c >= 0x20 && c < 0x7F && c != '\\' && c != ';' && c != ',') || c == '\t';
+}
+
 }  // namespace
 
 std::string IcsText(std::string_view text) {
@@ -48,10 +53,22 @@ std::string IcsText(std::string_view text) {
   return escaped;
 }
 
-TIcsLine::TIcsLine(std::ostream& out, std::string_view name) : out_(out) { Put(name); }
+TIcsLine::TIcsLine(TTextOut& out, std::string_view name) : out_(out) { Put(name); }
 
 void TIcsLine::Put(std::string_view text) {
+  if (used_ + text.size() <= room_) {  // no fold: as it stands
+    out_ << text;
+    used_ += text.size();
+    return;
+  }
   for (std::size_t i = 0; i < text.size();) {
+    std::size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      Plain(text.substr(i, ascii - i));
+      i = ascii;
+      continue;
+    }
     std::size_t length = CharacterLength(text, i);
     Unit(text.substr(i, length));
     i += length;
@@ -60,7 +77,12 @@ void TIcsLine::Put(std::string_view text) {
 
 void TIcsLine::PutText(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    if (std::size_t control = ControlLength(text, i)) {
+    std::size_t plain = i;
+    while (plain < text.size() && IsPlainTextByte(text[plain])) ++plain;
+    if (plain > i) {
+      Plain(text.substr(i, plain - i));
+      i = plain;
+    } else if (std::size_t control = ControlLength(text, i)) {
       Unit(kReplacement);
       i += control;
     } else if (std::optional<std::string_view> escape = IcsEscape(text[i])) {
@@ -76,23 +98,42 @@ void TIcsLine::PutText(std::string_view text) {
 
 void TIcsLine::End() { out_ << "\r\n"; }
 
+void TIcsLine::Fold() {
+  out_ << "\r\n ";
+  used_ = 0;
+  room_ = 74;  // a further line starts with the blank
+}
+
 // A unit is never cut: the line is folded before it when it would not fit.
 void TIcsLine::Unit(std::string_view unit) {
   if (unit.empty()) return;
-  if (used_ + unit.size() > room_) {
-    out_ << "\r\n ";
-    used_ = 0;
-    room_ = 74;  // a further line starts with the blank
-  }
-  out_.write(unit.data(), static_cast<std::streamsize>(unit.size()));
+  if (used_ + unit.size() > room_) Fold();
+  out_ << unit;
   used_ += unit.size();
 }
 
-std::string IcsLine(std::string_view line) {
-  std::ostringstream folded;
-  TIcsLine writer(folded, line);
+// Single-byte units, as many at a time as the line has room for.
+void TIcsLine::Plain(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == room_) Fold();
+    std::size_t fits = std::min(bytes.size(), room_ - used_);
+    out_ << bytes.substr(0, fits);
+    used_ += fits;
+    bytes.remove_prefix(fits);
+  }
+}
+
+void PutIcsLine(TTextOut& out, std::string_view line) {
+  TIcsLine writer(out, line);
   writer.End();
-  return std::move(folded).str();
+}
+
+std::string IcsLine(std::string_view line) {
+  std::string folded;
+  TTextOut out(folded);
+  PutIcsLine(out, line);
+  out.Flush();
+  return folded;
 }
 
 }  // namespace kalmora

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "cli/text_out.h"
 
 namespace kalmora {
 
@@ -14,6 +15,8 @@ std::string IcsText(std::string_view text);
 // A content line folded after at most 75 octets, never inside a UTF-8
 // character, each line ended with CR LF.
 std::string IcsLine(std::string_view line);
+// The same, written to `out`.
+void PutIcsLine(TTextOut& out, std::string_view line);
 
 // A content line written as its parts come, folded as IcsLine folds, never
 // inside a character or an escape: a property's text of any length is
@@ -21,7 +24,7 @@ std::string IcsLine(std::string_view line);
 class TIcsLine {
  public:
   // Starts the line with the property's name and colon ("SUMMARY:").
-  TIcsLine(std::ostream& out, std::string_view name);
+  TIcsLine(TTextOut& out, std::string_view name);
   // Writes bytes as they stand.
   void Put(std::string_view text);
   // Writes a text value: control characters as U+FFFD, then escaped.
@@ -29,9 +32,11 @@ class TIcsLine {
   void End();
 
  private:
+  void Fold();
   void Unit(std::string_view unit);
+  void Plain(std::string_view bytes);
 
-  std::ostream& out_;
+  TTextOut& out_;
   std::size_t used_ = 0;
   std::size_t room_ = 75;
 };

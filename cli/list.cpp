@@ -41,7 +41,7 @@ std::size_t NameDayColumn(const TNameDayTable& nameDays) {
 }  // namespace
 
 void WriteList(const TTextRequest& request, const std::string& folder,
-               const TDateConventions& conventions, TMoment now, std::ostream& out) {
+               const TDateConventions& conventions, TMoment now, TTextOut& out) {
   TLoadedFolder loaded;
   LoadAll(folder, conventions, now, loaded);
   std::size_t nameColumn = NameDayColumn(loaded.nameDays);

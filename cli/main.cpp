@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,7 +95,7 @@ int Usage() {
   return 2;
 }
 
-void Tell(const std::string& message) { std::cerr << "kalmora: " << message << '\n'; }
+void Tell(const std::string& message) { std::fprintf(stderr, "kalmora: %s\n", message.c_str()); }
 
 // A folder that --folder names, as a path from the root where the current
 // folder can be had, so that errors name their files whole.
@@ -184,9 +183,9 @@ int main(int argc, char** argv) {
     if (!request) return Usage();
     std::optional<std::string> folder = ChosenFolder(given);
     if (!folder) return 1;
-    std::ios::sync_with_stdio(false);
+    kalmora::TTextOut out(STDOUT_FILENO), err(STDERR_FILENO);
     return kalmora::RunTextOutput(*request, *folder, kalmora::ConventionsFromEnvironment(),
-                                  kalmora::Now(), std::cout, std::cerr);
+                                  kalmora::Now(), out, err);
   }
   if (first == "--add") {
     std::optional<kalmora::tpoznamka> note =
@@ -194,7 +193,8 @@ int main(int argc, char** argv) {
     if (!note) return Usage();
     std::optional<std::string> folder = ChosenFolder(given);
     if (!folder) return 1;
-    return kalmora::RunAddNote(*folder, *note, std::cerr);
+    kalmora::TTextOut err(STDERR_FILENO);
+    return kalmora::RunAddNote(*folder, *note, err);
   }
   // A mistyped option says so instead of opening the window; any other
   // argument goes to the window, where only a first "-start" counts.

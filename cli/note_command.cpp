@@ -14,7 +14,7 @@ std::optional<tpoznamka> ParseAddRequest(const std::vector<std::string>& argumen
   return note;
 }
 
-int RunAddNote(const std::string& folder, const tpoznamka& note, std::ostream& err) {
+int RunAddNote(const std::string& folder, const tpoznamka& note, TTextOut& err) {
   try {
     AddNote(InFolder(folder, kNotesFile), note);
     return 0;

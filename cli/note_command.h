@@ -1,10 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/text_out.h"
 #include "daylist/note_list.h"
 
 namespace kalmora {
@@ -20,6 +20,6 @@ std::optional<tpoznamka> ParseAddRequest(const std::vector<std::string>& argumen
 // Adds the note to the notes file of the working folder `folder` ("" for
 // the current one): nothing printed and status 0, or the error on `err` as
 // the error box shows it and status 1.
-int RunAddNote(const std::string& folder, const tpoznamka& note, std::ostream& err);
+int RunAddNote(const std::string& folder, const tpoznamka& note, TTextOut& err);
 
 }  // namespace kalmora

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 
+#include "cli/text_out.h"
 #include "cli/text_request.h"
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
@@ -15,14 +15,14 @@ namespace kalmora {
 
 // --today: today's name day, and today's notes on a second line.
 void WriteToday(const std::string& folder, const TDateConventions& conventions, TMoment now,
-                std::ostream& out);
+                TTextOut& out);
 // --find TEXT: every date whose name day holds the text, folded.
-void WriteFound(const std::string& text, const std::string& folder, std::ostream& out);
+void WriteFound(const std::string& text, const std::string& folder, TTextOut& out);
 // --list [N] [--tsv]: the list's rows in columns, or tab-separated.
 void WriteList(const TTextRequest& request, const std::string& folder,
-               const TDateConventions& conventions, TMoment now, std::ostream& out);
+               const TDateConventions& conventions, TMoment now, TTextOut& out);
 // --ics [N]: the rows as an iCalendar file, an all-day event a day.
 void WriteIcs(const TTextRequest& request, const std::string& folder,
-              const TDateConventions& conventions, TMoment now, std::ostream& out);
+              const TDateConventions& conventions, TMoment now, TTextOut& out);
 
 }  // namespace kalmora

@@ -31,7 +31,11 @@ void ForEachRow(const TLoadedFolder& loaded, TMoment today, std::optional<std::i
   if (!limit || *limit > rows.Count()) rows.ThrowIfCut();
 }
 
-// A date as YYYY-MM-DD.
+// Writes `value` as `width` decimal digits, zeros in front; gives the end.
+char* PutDigits(char* at, unsigned value, int width);
+
+// A date as YYYY-MM-DD, and as YYYYMMDD.
 std::string IsoDate(const TCalendarDate& date);
+std::string CompactDate(const TCalendarDate& date);
 
 }  // namespace kalmora

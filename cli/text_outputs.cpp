@@ -8,7 +8,7 @@
 namespace kalmora {
 
 void WriteTextOutput(const TTextRequest& request, const std::string& folder,
-                     const TDateConventions& conventions, TMoment now, std::ostream& out) {
+                     const TDateConventions& conventions, TMoment now, TTextOut& out) {
   switch (request.output) {
     case TTextOutput::toToday:
       return WriteToday(folder, conventions, now, out);
@@ -22,23 +22,30 @@ void WriteTextOutput(const TTextRequest& request, const std::string& folder,
 }
 
 int RunTextOutput(const TTextRequest& request, const std::string& folder,
-                  const TDateConventions& conventions, TMoment now, std::ostream& out,
-                  std::ostream& err) {
+                  const TDateConventions& conventions, TMoment now, TTextOut& out, TTextOut& err) {
+  int status = 0;
   try {
     WriteTextOutput(request, folder, conventions, now, out);
-    out.flush();
-    return 0;
   } catch (...) {
-    out.flush();
+    out.Flush();
     WriteError(std::current_exception(), err);
-    return 1;
+    status = 1;
   }
+  out.Flush();
+  // A full disc or a closed pipe: what was asked for did not arrive whole.
+  if (out.Error() != 0) {
+    err << "kalmora: výstup nelze zapsat: " << CzechReason(FileErrorCode(out.Error())) << '\n';
+    status = 1;
+  }
+  err.Flush();
+  return status;
 }
 
-void WriteError(const std::exception_ptr& error, std::ostream& err) {
+void WriteError(const std::exception_ptr& error, TTextOut& err) {
   err << ShownText(ErrorText(error)) << '\n';
   if (std::string file = FileOfError(error); !file.empty())
     err << "Soubor: " << ShownText(file) << '\n';
+  err.Flush();
 }
 
 }  // namespace kalmora

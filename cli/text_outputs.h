@@ -1,9 +1,9 @@
 #pragma once
 
 #include <exception>
-#include <ostream>
 #include <string>
 
+#include "cli/text_out.h"
 #include "cli/text_request.h"
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
@@ -21,16 +21,16 @@ namespace kalmora {
 // (TFileError, TDateError, TDateEncodeError) where the window would show
 // them, after the rows made before.
 void WriteTextOutput(const TTextRequest& request, const std::string& folder,
-                     const TDateConventions& conventions, TMoment now, std::ostream& out);
+                     const TDateConventions& conventions, TMoment now, TTextOut& out);
 
 // Runs a request: its output on `out`, an error as the error box's text on
-// `err`. Gives the exit status: 0, or 1 after an error.
+// `err`, and then whether `out` took every byte. Gives the exit status: 0,
+// or 1 after an error.
 int RunTextOutput(const TTextRequest& request, const std::string& folder,
-                  const TDateConventions& conventions, TMoment now, std::ostream& out,
-                  std::ostream& err);
+                  const TDateConventions& conventions, TMoment now, TTextOut& out, TTextOut& err);
 
 // An error as the error box shows it: its text, then "Soubor: " and the file
 // it happened to, each on a line.
-void WriteError(const std::exception_ptr& error, std::ostream& err);
+void WriteError(const std::exception_ptr& error, TTextOut& err);
 
 }  // namespace kalmora

@@ -6,7 +6,7 @@
 namespace kalmora {
 
 void WriteToday(const std::string& folder, const TDateConventions& conventions, TMoment now,
-                std::ostream& out) {
+                TTextOut& out) {
   TLoadedFolder loaded;
   LoadAll(folder, conventions, now, loaded);
   TCalendarDate today = SplitDate(now);

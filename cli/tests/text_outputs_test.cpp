@@ -53,9 +53,10 @@ class TextOutputs : public ::testing::Test {
     std::optional<TTextRequest> request = ParseTextRequest(arguments);
     EXPECT_TRUE(request.has_value());
     if (!request) return {2, "", ""};
-    std::ostringstream out, err;
-    int status = RunTextOutput(*request, folder_.Root(), CzechConventions(), now, out, err);
-    return {status, out.str(), err.str()};
+    TResult result;
+    TTextOut out(result.out), err(result.err);
+    result.status = RunTextOutput(*request, folder_.Root(), CzechConventions(), now, out, err);
+    return result;
   }
 
   testing::TTestFolder folder_;
@@ -204,33 +205,33 @@ TEST_F(TextOutputs, ListTakesAnyCountAndTheSettingsOfTheFolder) {
 
 // Counts the lines written and keeps the last one, so that millions of rows
 // need no memory.
-class TLastLine : public std::streambuf {
- public:
+struct TLastLine {
   long lines = 0;
   std::string last, current;
 
- protected:
-  int overflow(int c) override {
-    if (c == '\n') {
-      ++lines;
-      last = current;
-      current.clear();
-    } else if (c != EOF) {
-      current += static_cast<char>(c);
+  void Take(std::string_view block) {
+    for (char c : block) {
+      if (c == '\n') {
+        ++lines;
+        last = current;
+        current.clear();
+      } else {
+        current += c;
+      }
     }
-    return c;
   }
 };
 
 TEST_F(TextOutputs, TheAbsurdListEndsWithTheWindowsErrorAfterItsRows) {
   folder_.Write("setup.ini", Settings(2147483647));
   TLastLine rows;
-  std::ostream out(&rows);
-  std::ostringstream err;
+  TTextOut out([&rows](std::string_view block) { rows.Take(block); });
+  std::string errText;
+  TTextOut err(errText);
   int status = RunTextOutput(*ParseTextRequest({"--list"}), folder_.Root(), CzechConventions(),
                              kSaturday, out, err);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err.str(), "Invalid argument to date encode.\n");
+  EXPECT_EQ(errText, "Invalid argument to date encode.\n");
   EXPECT_EQ(rows.lines, BuildableRowCount({-2, 2147483647}, kSaturday));
   EXPECT_EQ(rows.last.substr(0, 9), "  31.12. ");
 }
@@ -369,8 +370,9 @@ TEST(Ics, WritesATextInPiecesAsTheWholeLine) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "Šárka, ž;x\\\t\x1b" + std::string(i % 7, 'y');
   std::string whole = IcsLine("DESCRIPTION:" + IcsText(ShownText(text)));
-  std::ostringstream streamed;
-  TIcsLine line(streamed, "DESCRIPTION:");
+  std::string streamed;
+  TTextOut out(streamed);
+  TIcsLine line(out, "DESCRIPTION:");
   for (std::size_t at = 0; at < text.size(); at += 13) {
     std::size_t end = std::min(text.size(), at + 13);
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
@@ -378,7 +380,8 @@ TEST(Ics, WritesATextInPiecesAsTheWholeLine) {
     at = end - 13;
   }
   line.End();
-  EXPECT_EQ(streamed.str(), whole);
+  out.Flush();
+  EXPECT_EQ(streamed, whole);
   std::string unfolded = Unfolded(whole);
   EXPECT_EQ(unfolded, "DESCRIPTION:" + IcsText(ShownText(text)));
   // No fold between a backslash and the character it escapes.
