@@ -1,75 +1,80 @@
 #include "files/encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <stdexcept>
+
+#include "files/cp1250_table.h"
 
 namespace kalmora {
 namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
-class TCp1250Converter {
- public:
-  TCp1250Converter() : cd_(iconv_open("UTF-8", "CP1250")) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-      throw std::runtime_error("Windows-1250 conversion is not available");
+void AppendUtf8(char32_t c, std::string& out) {
+  auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) {
+    out += byte(c);
+  } else if (c < 0x800) {
+    out += byte(0xC0 | c >> 6);
+    out += byte(0x80 | (c & 0x3F));
+  } else {
+    out += byte(0xE0 | c >> 12);
+    out += byte(0x80 | (c >> 6 & 0x3F));
+    out += byte(0x80 | (c & 0x3F));
   }
-  ~TCp1250Converter() { iconv_close(cd_); }
-  TCp1250Converter(const TCp1250Converter&) = delete;
-  TCp1250Converter& operator=(const TCp1250Converter&) = delete;
+}
 
-  std::string Convert(std::string& bytes) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    char* in = bytes.data();
-    std::size_t inLeft = bytes.size();
-    char buffer[4096];
-    while (inLeft > 0) {
-      char* next = buffer;
-      std::size_t outLeft = sizeof buffer;
-      std::size_t result = iconv(cd_, &in, &inLeft, &next, &outLeft);
-      out.append(buffer, next);
-      if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        // A byte the code page does not define.
-        out += kReplacementCharacter;
-        ++in;
-        --inLeft;
-      }
-    }
-    return out;
+std::string FromCp1250(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+      out += c;
+    else if (char32_t code = kCp1250High[byte - 0x80])
+      AppendUtf8(code, out);
+    else
+      out += kReplacementCharacter;  // a byte the code page does not define
   }
+  return out;
+}
 
- private:
-  iconv_t cd_;
-};
+// The code point of the well-formed UTF-8 sequence of `length` bytes at `at`.
+char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t length) {
+  auto bits = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
+  };
+  if (length == 1) return bits(at);
+  char32_t c = bits(at) & (0xFFu >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (bits(at + k) & 0x3F);
+  return c;
+}
+
+std::optional<char> Cp1250Byte(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);
+  for (std::size_t i = 0; i < 128; ++i)
+    if (kCp1250High[i] == c) return static_cast<char>(0x80 + i);
+  return std::nullopt;
+}
 
 }  // namespace
 
 std::optional<std::string> ToCp1250(std::string_view utf8) {
-  iconv_t cd = iconv_open("CP1250", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string text(utf8);
-  std::string out(text.size(), '\0');  // never more bytes than in UTF-8
-  char* in = text.data();
-  std::size_t inLeft = text.size();
-  char* next = out.data();
-  std::size_t outLeft = out.size();
-  std::size_t result = iconv(cd, &in, &inLeft, &next, &outLeft);
-  iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
-  out.resize(out.size() - outLeft);
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t length = Utf8SequenceLength(utf8, i);
+    if (length == 0) return std::nullopt;
+    std::optional<char> byte = Cp1250Byte(DecodeUtf8(utf8, i, length));
+    if (!byte) return std::nullopt;
+    out += *byte;
+    i += length;
+  }
   return out;
 }
 
 std::string ToUtf8(std::string bytes) {
   if (IsValidUtf8(bytes)) return bytes;
-  static TCp1250Converter converter;
-  return converter.Convert(bytes);
+  return FromCp1250(bytes);
 }
 
 }  // namespace kalmora

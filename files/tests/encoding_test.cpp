@@ -66,5 +66,24 @@ TEST(ToUtf8, ReadsEveryByteOfWindows1250AsItsTableSays) {
   }
 }
 
+// Writing goes by the same table backwards: each defined character to its
+// byte, and nothing for a text with a character the code page lacks or
+// with bytes that are no UTF-8.
+TEST(ToCp1250, WritesEveryCharacterOfTheTableAsItsByte) {
+  std::string all;
+  for (int byte = 0x01; byte <= 0xFF; ++byte) all += static_cast<char>(byte);
+  std::string defined;
+  for (char c : all)
+    if (ToUtf8(std::string(1, c)) != kReplacement) defined += c;
+  EXPECT_EQ(defined.size(), 255u - 5u);
+  EXPECT_EQ(ToCp1250(ToUtf8(defined)), defined);
+  EXPECT_EQ(ToCp1250("Čestmír"),
+            "\xC8"
+            "estm\xED"
+            "r");
+  for (const char* lacking : {"\uFFFD", "\xF0\x9F\x8E\x82", "a\u00E0b", "\xC3", "\xED\xA0\x80"})
+    EXPECT_EQ(ToCp1250(lacking), std::nullopt) << lacking;
+}
+
 }  // namespace
 }  // namespace kalmora
