@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,14 +33,29 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The home folder of the user running us from /etc/passwd, read directly
+// rather than through the name service, which a statically linked command
+// cannot load.
+std::optional<std::string> HomeInPasswd(uid_t uid) {
+  std::FILE* passwdFile = std::fopen("/etc/passwd", "re");
+  if (!passwdFile) return std::nullopt;
+  std::optional<std::string> home;
+  while (const passwd* entry = ::fgetpwent(passwdFile)) {
+    if (entry->pw_uid != uid) continue;
+    if (entry->pw_dir && *entry->pw_dir) home = entry->pw_dir;
+    break;
+  }
+  std::fclose(passwdFile);
+  return home;
+}
+
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   if (home && *home) return home;
-  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)
-    return user->pw_dir;
+  if (std::optional<std::string> inPasswd = HomeInPasswd(::getuid())) return *inPasswd;
   ThrowRefusal(kFileNotFound,
-               "proměnná HOME není nastavená a databáze uživatelů nezná domovskou složku "
-               "uživatele " +
+               "proměnná HOME není nastavená a /etc/passwd neuvádí domovskou "
+               "složku uživatele " +
                    std::to_string(::getuid()));
 }
 

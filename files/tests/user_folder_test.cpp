@@ -1,6 +1,13 @@
 #include "files/user_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 
 namespace kalmora {
 namespace {
@@ -11,6 +18,46 @@ TEST(Sha256Hex, GivesThePublishedDigests) {
   EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
   EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// The sixth field of the user's line in /etc/passwd, read as a person would.
+std::string HomeFieldInPasswd(uid_t uid) {
+  std::ifstream passwd("/etc/passwd");
+  for (std::string line; std::getline(passwd, line);) {
+    std::istringstream fields(line);
+    std::string field[7];
+    for (std::string& each : field) std::getline(fields, each, ':');
+    if (field[2] == std::to_string(uid)) return field[5];
+  }
+  return {};
+}
+
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
+  }
+  ~SavedVariable() {
+    if (value_)
+      ::setenv(name_, value_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+TEST(UserFolderPath, ComesFromHomeOrElseFromPasswd) {
+  SavedVariable home("HOME"), dataHome("XDG_DATA_HOME");
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", "/somewhere/else", 1);
+  EXPECT_EQ(UserFolderPath(), "/somewhere/else/.local/share/kalmora");
+  ::unsetenv("HOME");
+  const std::string inPasswd = HomeFieldInPasswd(::getuid());
+  ASSERT_FALSE(inPasswd.empty());
+  EXPECT_EQ(UserFolderPath(), inPasswd + "/.local/share/kalmora");
 }
 
 }  // namespace
