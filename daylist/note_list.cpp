@@ -10,8 +10,15 @@ namespace {
 
 // Texts are kept in blocks of this size, so that a million short texts cost
 // a million short copies and no reallocation doubles the memory on the way;
-// a longer text gets a block of its own.
+// a longer text gets a block of its own. The first blocks are smaller, so
+// that a few notes take a few pages.
 constexpr std::size_t kTextBlock = 1 << 20;
+constexpr std::size_t kFirstTextBlock = 4096;
+
+// The size of the block after `count` blocks: doubling up to kTextBlock.
+std::size_t TextBlockAfter(std::size_t count) {
+  return count >= 8 ? kTextBlock : std::min(kTextBlock, kFirstTextBlock << count);
+}
 
 int SlotIndex(int month, int day) { return (month - 1) * 31 + (day - 1); }
 
@@ -31,7 +38,8 @@ std::string_view TNoteList::StoreText(std::string_view text, std::uint32_t& bloc
   if (ownBlock || blocks_.empty() ||
       blocks_.back().capacity() - blocks_.back().size() < text.size()) {
     blocks_.emplace_back();
-    blocks_.back().reserve(ownBlock ? text.size() : kTextBlock);
+    blocks_.back().reserve(ownBlock ? text.size()
+                                    : std::max(text.size(), TextBlockAfter(blocks_.size() - 1)));
   }
   std::string& current = blocks_.back();
   block = static_cast<std::uint32_t>(blocks_.size() - 1);

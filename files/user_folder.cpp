@@ -1,17 +1,17 @@
 #include "files/user_folder.h"
 
+#include <fcntl.h>
 #include <nettle/sha2.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
+#include <string_view>
 
 #include "files/file_error.h"
 #include "files/file_names.h"
@@ -27,10 +27,18 @@ constexpr const char* kShippedChecksums = "svatky-shipped.sha256";
 constexpr const char* kShippedAutostart = "kalmora-autostart.desktop";
 constexpr const char* kAutostartEntry = "kalmora.desktop";
 
+// A file's bytes, or none where it cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char block[16384];
+  ssize_t got;
+  while ((got = ::read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) bytes.append(block, static_cast<std::size_t>(got));
+  ::close(fd);
+  if (got < 0) return std::nullopt;
+  return bytes;
 }
 
 // The home folder of the user running us from /etc/passwd, read directly
@@ -110,11 +118,13 @@ void PutCopy(const std::string& folder, const char* name, const std::string& shi
 // Whether the bytes are a name-day file that some version shipped.
 bool WasShipped(const std::string& bytes, const std::string& checksums) {
   std::string sum = Sha256Hex(bytes);
-  std::istringstream lines(checksums);
-  for (std::string line; std::getline(lines, line);)
-    if (line.compare(0, sum.size(), sum) == 0 && line.size() > sum.size() &&
-        line[sum.size()] == ' ')
+  std::string_view rest = checksums;
+  while (!rest.empty()) {
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    if (line.size() > sum.size() && line.substr(0, sum.size()) == sum && line[sum.size()] == ' ')
       return true;
+  }
   return false;
 }
 
