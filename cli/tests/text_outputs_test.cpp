@@ -87,7 +87,8 @@ TEST_F(TextOutputs, FindIgnoresCaseAndDiacriticsInCalendarOrder) {
                                         {{5, 3}, "Jan, Šárka"},
                                         {{10, 21}, "Šárka"},
                                         {{2, 29}, "Horymír"},
-                                        {{2, 30}, "Šárka na 30. února"}}));
+                                        {{2, 30}, "Šárka na 30. února"},
+                                        {{7, 7}, "Ma\U000E0100rie"}}));
   struct Case {
     const char* text;
     const char* out;
@@ -97,6 +98,7 @@ TEST_F(TextOutputs, FindIgnoresCaseAndDiacriticsInCalendarOrder) {
       {"šárka", "3.5. Jan, Šárka\n21.10. Šárka\n"},
       {"horymir", "29.2. Horymír\n"},  // 29 February counts, 30 February does not
       {"n, s", "3.5. Jan, Šárka\n"},
+      {"marie", "7.7. Ma\U000E0100rie\n"},  // a mark of another plane goes too
       {"Petr", ""},
   };
   for (const auto& c : cases) {

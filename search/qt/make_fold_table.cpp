@@ -38,8 +38,8 @@ std::string Utf8(char32_t c) { return StringOf(c).toStdString(); }
 
 bool IsHangulSyllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
 
-// A mark is dropped as a UTF-16 unit is: a mark beyond the first plane stays.
-bool Dropped(char32_t c) { return c <= 0xFFFF && QChar::category(c) == QChar::Mark_NonSpacing; }
+// Non-spacing marks are dropped, of every plane.
+bool Dropped(char32_t c) { return QChar::category(c) == QChar::Mark_NonSpacing; }
 
 std::vector<TPiece> PiecesOf(char32_t c) {
   std::vector<TPiece> pieces;

@@ -48,8 +48,14 @@ std::string FoldedWhole(const QString& text) {
   QString decomposed = DecomposedKD(text);
   QString plain;
   plain.reserve(decomposed.size());
-  for (QChar c : decomposed)
-    if (c.category() != QChar::Mark_NonSpacing) plain += c;
+  // By characters, not UTF-16 units: a mark beyond the first plane is a
+  // surrogate pair, and dropped as any other.
+  for (qsizetype at = 0; at < decomposed.size();) {
+    char32_t c = CodePointAt(decomposed, at);
+    qsizetype units = QChar::requiresSurrogates(c) ? 2 : 1;
+    if (QChar::category(c) != QChar::Mark_NonSpacing) plain += decomposed.sliced(at, units);
+    at += units;
+  }
   return plain.toCaseFolded().toStdString();
 }
 

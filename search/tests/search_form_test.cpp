@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QString>
 #include <fstream>
 #include <random>
@@ -33,7 +34,7 @@ TEST(SearchFormTable, EveryCharacterAloneAsQtFoldsIt) {
 }
 
 // ß and İ grow, ligatures and compatibility forms decompose, marks come out
-// of order or stay (spacing marks, marks beyond the first plane), Hangul
+// of order or stay (spacing marks), marks beyond the first plane go, Hangul
 // decomposes by rule, a byte order mark counts only where it starts the
 // text, and bytes that are no UTF-8 are each U+FFFD.
 TEST(SearchFormTable, HardCasesAsQtFoldsThem) {
@@ -107,6 +108,9 @@ TEST(SearchFormTable, RandomTextsAsQtFoldsThem) {
 
 TEST(SearchForm, FoldsCaseAndDiacritics) {
   EXPECT_EQ(SearchForm("Šárka"), "sarka");
+  // Non-spacing marks of every plane: a variation selector, a musical
+  // tremolo, a Kharoshthi sign.
+  EXPECT_EQ(SearchForm("A\U000E0100b\U0001D167C\U00010A0D"), "abc");
   EXPECT_EQ(SearchForm("ŽELIŠKA, Štěpán"), "zeliska, stepan");
   EXPECT_EQ(SearchForm("Ďáblice Ňůť"), "dablice nut");
 }
@@ -121,8 +125,8 @@ TEST(SearchForm, FoldsALongLineAsTheWholeWouldBeFolded) {
   auto whole = [](const std::string& text) {
     QString decomposed = QString::fromStdString(text).normalized(QString::NormalizationForm_KD);
     QString plain;
-    for (QChar c : decomposed)
-      if (c.category() != QChar::Mark_NonSpacing) plain += c;
+    for (char32_t c : decomposed.toUcs4())
+      if (QChar::category(c) != QChar::Mark_NonSpacing) plain += QString::fromUcs4(&c, 1);
     return plain.toCaseFolded().toStdString();
   };
   const char* joins[] = {"Ž",
