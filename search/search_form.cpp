@@ -1,6 +1,8 @@
 #include "search/search_form.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "search/search_fold_data.h"
@@ -29,6 +31,45 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += char(0x80 | ((c >> 6) & 0x3F));
     out += char(0x80 | (c & 0x3F));
   }
+}
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+std::uint64_t WordAt(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// How many bytes from `at` on are ASCII, eight at a time.
+std::size_t AsciiRunLength(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end + 8 <= text.size() && (WordAt(text.data() + end) & kHighBits) == 0) end += 8;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+  return end - at;
+}
+
+// Eight ASCII bytes with their capitals made small, all at once: a byte's
+// top bit is set by adding where it is at least 'A', and by another addition
+// where it is beyond 'Z'; where only the first is, 0x20 is added.
+std::uint64_t LowerAsciiWord(std::uint64_t word) {
+  std::uint64_t atLeastA = word + kOnes * (0x80 - 'A');
+  std::uint64_t beyondZ = word + kOnes * (0x7F - 'Z');
+  return word | ((atLeastA & ~beyondZ & kHighBits) >> 2);
+}
+
+void AppendLowerAscii(std::string& out, std::string_view run) {
+  std::size_t start = out.size();
+  out.resize(start + run.size());
+  char* to = out.data() + start;
+  std::size_t i = 0;
+  for (; i + 8 <= run.size(); i += 8) {
+    std::uint64_t word = LowerAsciiWord(WordAt(run.data() + i));
+    std::memcpy(to + i, &word, sizeof word);
+  }
+  for (; i < run.size(); ++i)
+    to[i] = run[i] >= 'A' && run[i] <= 'Z' ? char(run[i] - 'A' + 'a') : run[i];
 }
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -106,6 +147,12 @@ class TFolder {
  public:
   explicit TFolder(bool reordering) : reordering_(reordering) {}
 
+  // ASCII folds to itself with its capitals made small.
+  void AddAscii(std::string_view run) {
+    Starter();
+    AppendLowerAscii(out_, run);
+  }
+
   void Add(char32_t c) {
     // Character by character, a zero-width no-break space folds to nothing:
     // it is taken there for the byte order mark of a text of its own.
@@ -161,8 +208,10 @@ class TFolder {
 std::size_t BomLength(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
 
 bool HoldsReorderedMark(std::string_view text) {
-  for (std::size_t at = BomLength(text); at < text.size();)
-    if (char32_t c = DecodeAt(text, at); c >= 0x80 && IsReorderedMark(c)) return true;
+  for (std::size_t at = BomLength(text); at < text.size();) {
+    at += AsciiRunLength(text, at);
+    if (at < text.size() && IsReorderedMark(DecodeAt(text, at))) return true;
+  }
   return false;
 }
 
@@ -174,7 +223,14 @@ bool HoldsReorderedMark(std::string_view text) {
 // character of it.
 std::string SearchForm(std::string_view text) {
   TFolder folder(HoldsReorderedMark(text));
-  for (std::size_t at = BomLength(text); at < text.size();) folder.Add(DecodeAt(text, at));
+  for (std::size_t at = BomLength(text); at < text.size();) {
+    if (std::size_t ascii = AsciiRunLength(text, at); ascii > 1) {
+      folder.AddAscii(text.substr(at, ascii));
+      at += ascii;
+    } else {
+      folder.Add(DecodeAt(text, at));
+    }
+  }
   return folder.Finish();
 }
 

@@ -84,6 +84,13 @@ TEST(SearchFormTable, HardCasesAsQtFoldsThem) {
       "",
   };
   for (const char* text : texts) EXPECT_EQ(SearchForm(text), qt::SearchForm(text)) << text;
+  // ASCII goes by words of eight: every byte of it, in runs at every offset.
+  std::string ascii;
+  for (char c = 1; c > 0; ++c) ascii += c;
+  for (std::size_t start = 0; start < 8; ++start) {
+    std::string text = "é" + ascii.substr(start) + "Ž" + ascii + ascii.substr(0, start);
+    EXPECT_EQ(SearchForm(text), qt::SearchForm(text)) << start;
+  }
 }
 
 TEST(SearchFormTable, RandomTextsAsQtFoldsThem) {
