@@ -177,7 +177,7 @@ TMoment ParseDate(std::string_view text, const TDateConventions& conventions, TM
   int currentYear = SplitDate(now).year;
   auto parts = ScanDate(text, conventions.order, conventions.separator, currentYear);
   if (!parts) parts = ScanDate(text, TDateOrder::doDayMonthYear, '.', currentYear);
-  if (!parts) throw TDateError(std::string(text));
+  if (!parts) throw TDateError(text);
   return MakeDate(parts->year, parts->month, parts->day);
 }
 

@@ -2,25 +2,35 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kalmora {
 
 // A text that is not a date under the user's date convention. The text comes
 // from a file and may hold any byte, a NUL included, which would end what();
-// Message() keeps all of it.
+// Message() keeps all of it. The text may be a line of megabytes: it is kept
+// once, within the message.
 class TDateError : public std::runtime_error {
  public:
-  explicit TDateError(const std::string& text)
-      : std::runtime_error(MessageFor(text)), text_(text), message_(MessageFor(text)) {}
-  const std::string& Text() const { return text_; }
+  explicit TDateError(std::string_view text)
+      : std::runtime_error(std::string()), message_(MessageFor(text)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  std::string_view Text() const {
+    return std::string_view(message_).substr(1, message_.size() - Framing());
+  }
   const std::string& Message() const { return message_; }
 
-  static std::string MessageFor(const std::string& text) {
-    return "'" + text + "' is not a valid date";
+  static std::string MessageFor(std::string_view text) {
+    std::string message;
+    message.reserve(text.size() + Framing());
+    message.append("'").append(text).append(kAfterText);
+    return message;
   }
 
  private:
-  std::string text_;
+  static constexpr std::string_view kAfterText = "' is not a valid date";
+  static constexpr std::size_t Framing() { return 1 + kAfterText.size(); }
+
   std::string message_;
 };
 

@@ -1,5 +1,6 @@
 #include "files/line_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,15 +73,33 @@ void TLineReader::SkipLine() {
   }
 }
 
+// A line longer than the buffer takes at most the rest of the file: reserved
+// at once, it is not copied as it grows, nor does it take twice its length.
+void TLineReader::ReserveForRest(std::string& line) const {
+  struct stat status {};
+  if (fd_ < 0 || ::fstat(fd_, &status) != 0 || status.st_size <= 0) return;
+  auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size > readSoFar_) line.reserve(line.size() + (end_ - pos_) + (size - readSoFar_));
+}
+
 std::optional<std::string> TLineReader::ReadTextLineOrEnd() {
   if (Peek() < 0) return std::nullopt;
+  const char* start = data_ + pos_;
+  const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+  if (lineEnd) {  // the usual line, whole in the buffer
+    pos_ += static_cast<std::size_t>(lineEnd - start) + 1;
+    std::string line(start, lineEnd);
+    if (std::memchr(start, '\r', line.size())) std::erase(line, '\r');
+    return line;
+  }
   std::string line;
   bool ended = false;
-  while (!ended && Available(1)) {
-    const char* start = data_ + pos_;
-    const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+  for (bool first = true; !ended && Available(1); first = false) {
+    start = data_ + pos_;
+    lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
     ended = lineEnd != nullptr;
     if (!ended) lineEnd = data_ + end_;
+    if (!first && line.capacity() == line.size()) ReserveForRest(line);
     line.append(start, lineEnd);
     pos_ += static_cast<std::size_t>(lineEnd - start) + (ended ? 1 : 0);
   }

@@ -39,6 +39,8 @@ class TLineReader {
   bool Available(std::size_t count);
   void SkipByteOrderMark();
 
+  void ReserveForRest(std::string& line) const;
+
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;  // reading a file only
   const char* data_ = nullptr;
