@@ -65,4 +65,14 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+bool IsAscii(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t i = 0;
+  while (i + 32 <= bytes.size() && AsciiBlock(data + i)) i += 32;
+  while (i + 8 <= bytes.size() && AsciiWord(data + i)) i += 8;
+  for (; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace kalmora

@@ -11,4 +11,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Whether every byte is below 0x80.
+bool IsAscii(std::string_view bytes);
+
 }  // namespace kalmora

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "files/file_error.h"
 #include "files/number_token.h"
@@ -105,6 +106,17 @@ std::optional<std::string> TLineReader::ReadTextLineOrEnd() {
   }
   if (!ended && !line.empty() && line.back() == kCtrlZ) line.pop_back();
   std::erase(line, '\r');
+  return line;
+}
+
+std::optional<std::string_view> TLineReader::ReadLineBytesOrEnd() {
+  if (fd_ >= 0) throw std::logic_error("ReadLineBytesOrEnd of a file");
+  if (Peek() < 0) return std::nullopt;
+  const char* start = data_ + pos_;
+  const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+  std::string_view line(start, lineEnd ? static_cast<std::size_t>(lineEnd - start) : end_ - pos_);
+  pos_ += line.size() + (lineEnd ? 1 : 0);
+  if (!lineEnd && !line.empty() && line.back() == kCtrlZ) line.remove_suffix(1);
   return line;
 }
 

@@ -26,6 +26,9 @@ class TLineReader {
   std::string ReadTextLine();
   // Nothing when the end of the file comes before the line.
   std::optional<std::string> ReadTextLineOrEnd();
+  // Of a reader over bytes only: the next text line as it stands in them,
+  // its carriage returns kept.
+  std::optional<std::string_view> ReadLineBytesOrEnd();
   std::int32_t ReadNumberLine();
   // Nothing when only blanks and line ends remain; raises TFileError 106
   // for a number it cannot read.

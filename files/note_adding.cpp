@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "daylist/utf8.h"
 #include "files/encoding.h"
 #include "files/file_error.h"
 #include "files/line_reader.h"
@@ -21,10 +22,6 @@ struct TNotesShape {
   bool utf8Texts = false;    // some text is UTF-8 beyond ASCII
 };
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
 // The start of the line that holds the first number after `from` (a line
 // start): the reader skips blanks and line ends before a number.
 std::size_t LineOfNumber(std::string_view bytes, std::size_t from) {
@@ -36,6 +33,23 @@ std::size_t LineOfNumber(std::string_view bytes, std::size_t from) {
 
 std::size_t EndOfText(std::string_view bytes) {
   return !bytes.empty() && bytes.back() == kCtrlZ ? bytes.size() - 1 : bytes.size();
+}
+
+// What a text line tells of how texts are kept: the line as the reader
+// gives it, without its carriage returns, which could otherwise split a
+// character.
+void NoteTextKind(std::string_view line, TNotesShape& shape) {
+  if (IsAscii(line)) return;
+  std::string withoutReturns;
+  if (line.find('\r') != std::string_view::npos) {
+    withoutReturns = line;
+    std::erase(withoutReturns, '\r');
+    line = withoutReturns;
+  }
+  if (!IsValidUtf8(line))
+    shape.cp1250Texts = true;
+  else
+    shape.utf8Texts = true;
 }
 
 // Reads the bytes with the notes file's own reader, so that the place found
@@ -51,15 +65,12 @@ TNotesShape ShapeOf(std::string_view bytes) {
       break;
     }
     std::optional<std::int32_t> day = *month >= 0 ? file.ReadNumberLineOrEnd() : std::nullopt;
-    std::optional<std::string> text = day ? file.ReadTextLineOrEnd() : std::nullopt;
+    std::optional<std::string_view> text = day ? file.ReadLineBytesOrEnd() : std::nullopt;
     if (!text) {  // the closing number, or a note cut off by the end
       shape.insertAt = LineOfNumber(bytes, before);
       break;
     }
-    if (!IsValidUtf8(*text))
-      shape.cp1250Texts = true;
-    else if (!IsAscii(*text))
-      shape.utf8Texts = true;
+    if (!shape.utf8Texts) NoteTextKind(*text, shape);  // once one is UTF-8, that decides
   }
   return shape;
 }

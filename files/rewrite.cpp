@@ -77,20 +77,44 @@ void OpenOld(const std::string& target, const std::string& noun, TOldFile& old) 
   old.state = TOldFile::osOpen;
 }
 
+// A file's bytes in a buffer that nothing filled before reading did: a
+// file of megabytes is not written over with zeros first.
+class TFileBytes {
+ public:
+  std::string_view View() const { return {data_.get(), size_}; }
+  char* Room(std::size_t count) {
+    if (capacity_ - size_ < count) Grow(std::max(size_ + count, 2 * capacity_));
+    return data_.get() + size_;
+  }
+  std::size_t RoomLeft() const { return capacity_ - size_; }
+  void Added(std::size_t count) { size_ += count; }
+
+ private:
+  void Grow(std::size_t capacity) {
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    std::copy_n(data_.get(), size_, larger.get());
+    data_ = std::move(larger);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // All of the file, read into one buffer of its size: one byte more, so that
 // the end is seen without the buffer growing, which would copy it.
-std::string ReadAll(int fd, off_t size) {
-  std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
-  std::size_t have = 0;
+TFileBytes ReadAll(int fd, off_t size) {
+  TFileBytes bytes;
+  bytes.Room(static_cast<std::size_t>(size) + 1);
   for (;;) {
-    if (have == bytes.size()) bytes.resize(have + 64 * 1024);
-    ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+    std::size_t room = bytes.RoomLeft() > 0 ? bytes.RoomLeft() : 64 * 1024;
+    ssize_t got = ::read(fd, bytes.Room(room), room);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowSystemError(errno);
     if (got == 0) break;
-    have += static_cast<std::size_t>(got);
+    bytes.Added(static_cast<std::size_t>(got));
   }
-  bytes.resize(have);
   return bytes;
 }
 
@@ -118,9 +142,9 @@ bool TryRewrite(const TWriterLock& lock, const std::string& target, const std::s
   if (old.state == TOldFile::osBusy) return false;
   TReadGuard guard;
   if (guard.Start(old.fd, old.status) == TReadGuard::stWritersOpen) return false;
-  std::string bytes = ReadAll(old.fd, old.status.st_size);
+  TFileBytes bytes = ReadAll(old.fd, old.status.st_size);
   TWholeFile out(lock, target);
-  if (!rewrite(bytes, out)) return true;
+  if (!rewrite(bytes.View(), out)) return true;
   out.Finish(old.status.st_mode & 07777, old.status.st_gid);
   if (guard.Disturbed()) return false;
   TWholeFile::TExchange exchange = out.ExchangeWithTarget();

@@ -82,6 +82,10 @@ TEST(WithNoteAdded, PutsTheNoteInPlaceAndKeepsEveryOtherByte) {
        "1\n2\n\x8A\n3\n4\nŽ\n-1\n",
        {.day = 6, .month = 5, .text = "ř"},
        "1\n2\n\x8A\n3\n4\nŽ\n5\n6\nř\n-1\n"},
+      {"a carriage return within a character, which the reader drops: UTF-8",
+       "1\n2\n\x8A\n3\n4\n\xC5\r\xBD\n-1\n",
+       {.day = 6, .month = 5, .text = "ř"},
+       "1\n2\n\x8A\n3\n4\n\xC5\r\xBD\n5\n6\nř\n-1\n"},
   };
   for (const TAddCase& c : cases) EXPECT_EQ(WithNoteAdded(c.before, c.note), c.after) << c.name;
 }
