@@ -17,6 +17,9 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
+// Blanks and control characters end a number.
+bool IsTokenByte(char c) { return static_cast<unsigned char>(c) > ' '; }
+
 }  // namespace
 
 TLineReader::TLineReader(std::string_view bytes)
@@ -130,11 +133,23 @@ std::optional<std::int32_t> TLineReader::ReadNumberLineOrEnd() {
     if (pos_ < end_) break;
     if (!Available(1)) return std::nullopt;
   }
-  char token[32];
+  constexpr std::size_t kLongestToken = 32;
+  char token[kLongestToken];
   std::size_t length = 0;
-  while (length < sizeof token && Available(1) && static_cast<unsigned char>(data_[pos_]) > ' ')
-    token[length++] = data_[pos_++];
-  std::optional<std::int32_t> number = ParseNumberToken(std::string_view(token, length));
+  // The usual number ends within the buffer, and is read where it stands;
+  // one that may go on past it is gathered as the buffer is refilled.
+  const char* start = data_ + pos_;
+  std::size_t inBuffer = end_ - pos_;
+  while (length < std::min(inBuffer, kLongestToken) && IsTokenByte(start[length])) ++length;
+  std::string_view text(start, length);
+  if (length == inBuffer && length < kLongestToken) {
+    for (length = 0; length < kLongestToken && Available(1) && IsTokenByte(data_[pos_]);)
+      token[length++] = data_[pos_++];
+    text = std::string_view(token, length);
+  } else {
+    pos_ += length;
+  }
+  std::optional<std::int32_t> number = ParseNumberToken(text);
   if (!number) throw TFileError(kInvalidNumericInput);
   SkipLine();
   return number;

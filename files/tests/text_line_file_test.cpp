@@ -139,6 +139,22 @@ TEST(ReadTextLine, ReadsLongLinesWhole) {
   EXPECT_EQ(file.ReadTextLine(), "end");
 }
 
+// Reading goes by 64 KiB: a number, a line and a cut-off token where the
+// buffer ends, at every offset around it.
+TEST(ReadNumberLine, ReadsNumbersWhereTheBufferEnds) {
+  TTestFolder folder;
+  const std::size_t kBuffer = 64 * 1024;
+  for (std::size_t before = kBuffer - 40; before <= kBuffer + 2; ++before) {
+    std::string first(before - 1, 'x');
+    TTextLineFile file = TTextLineFile::OpenRead(
+        folder.Write("n", first + "\n-1234567\r\n" + std::string(31, '0') + "42 x\nend"));
+    EXPECT_EQ(file.ReadTextLine(), first);
+    EXPECT_EQ(file.ReadNumberLine(), -1234567) << before;
+    EXPECT_EQ(file.ReadNumberLine(), 4) << before;
+    EXPECT_EQ(file.ReadTextLine(), "end") << before;
+  }
+}
+
 TEST(OpenRead, SkipsAByteOrderMarkAtTheStartOnly) {
   TTestFolder folder;
   TTextLineFile file = TTextLineFile::OpenRead(folder.Write("bom",
