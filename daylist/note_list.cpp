@@ -53,13 +53,15 @@ void TNoteList::Clear() {
   *this = TNoteList{};
 }
 
-void TNoteList::Append(const tpoznamka& note) {
+void TNoteList::Append(const tpoznamka& note) { Append(note.month, note.day, note.text); }
+
+void TNoteList::Append(std::uint16_t month, std::uint16_t day, std::string_view text) {
   if (stored_.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  TStoredNote stored{0, 0, note.text.size(), note.day, note.month};
-  StoreText(note.text, stored.block, stored.offset);
-  if (TIndex* index = IndexFor(note.month, note.day)) {
+  TStoredNote stored{0, 0, text.size(), day, month};
+  StoreText(text, stored.block, stored.offset);
+  if (TIndex* index = IndexFor(month, day)) {
     index->positions.push_back(static_cast<std::uint32_t>(stored_.size()));
-    if (!note.text.empty()) index->anyTexts = anyTexts_ = true;
+    if (!text.empty()) index->anyTexts = anyTexts_ = true;
   }
   stored_.push_back(stored);
 }

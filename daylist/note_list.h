@@ -30,6 +30,7 @@ struct tpoznamka {
 class TNoteList {
  public:
   void Append(const tpoznamka& note);
+  void Append(std::uint16_t month, std::uint16_t day, std::string_view text);
   // Empties the list, as a new one is: its memory goes too.
   void Clear();
   std::size_t Count() const { return stored_.size(); }

@@ -1,5 +1,6 @@
 #include "daylist/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -43,19 +44,37 @@ bool AsciiBlock(const char* at) {
   return ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0;
 }
 
+// Where the ASCII from `i` on ends: 32 bytes at a time, then by words, the
+// first byte from the top half of a word found by its bit.
+std::size_t PastAscii(const char* data, std::size_t i, std::size_t size) {
+  while (i + 32 <= size && AsciiBlock(data + i)) i += 32;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t high;
+    std::memcpy(&high, data + i, sizeof high);
+    high &= 0x8080808080808080ull;
+    if (high == 0) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    else
+      return i + static_cast<std::size_t>(std::countl_zero(high)) / 8;
+  }
+  while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
-// ASCII, most of every file, is passed over 32 bytes at a time, at the pace
-// of memory; each other sequence is checked on its own.
+// ASCII, most of every file, is passed over at the pace of memory; two-byte
+// sequences, the letters of Czech, are checked in place; each longer
+// sequence on its own.
 bool IsValidUtf8(std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t size = bytes.size();
-  for (std::size_t i = 0; i < size;) {
-    while (i + 32 <= size && AsciiBlock(data + i)) i += 32;
-    while (i + 8 <= size && AsciiWord(data + i)) i += 8;
-    if (i == size) break;
-    if (static_cast<unsigned char>(data[i]) < 0x80) {
-      ++i;
+  for (std::size_t i = PastAscii(data, 0, size); i < size; i = PastAscii(data, i, size)) {
+    auto lead = static_cast<unsigned char>(data[i]);
+    if (lead >= 0xC2 && lead < 0xE0) {
+      if (i + 1 == size || (static_cast<unsigned char>(data[i + 1]) & 0xC0) != 0x80) return false;
+      i += 2;
       continue;
     }
     std::size_t length = Utf8SequenceLength(bytes, i);

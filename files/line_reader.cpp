@@ -86,21 +86,44 @@ void TLineReader::ReserveForRest(std::string& line) const {
   if (size > readSoFar_) line.reserve(line.size() + (end_ - pos_) + (size - readSoFar_));
 }
 
-std::optional<std::string> TLineReader::ReadTextLineOrEnd() {
-  if (Peek() < 0) return std::nullopt;
+std::optional<std::string_view> TLineReader::LineInBuffer() {
   const char* start = data_ + pos_;
   const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-  if (lineEnd) {  // the usual line, whole in the buffer
-    pos_ += static_cast<std::size_t>(lineEnd - start) + 1;
-    std::string line(start, lineEnd);
-    if (std::memchr(start, '\r', line.size())) std::erase(line, '\r');
+  if (!lineEnd) return std::nullopt;
+  pos_ += static_cast<std::size_t>(lineEnd - start) + 1;
+  return std::string_view(start, static_cast<std::size_t>(lineEnd - start));
+}
+
+std::optional<std::string_view> TLineReader::ReadTextLineViewOrEnd(std::string& room) {
+  if (Peek() < 0) return std::nullopt;
+  if (std::optional<std::string_view> line = LineInBuffer()) {
+    if (line->ends_with('\r')) line->remove_suffix(1);
+    if (!std::memchr(line->data(), '\r', line->size())) return line;
+    room.assign(*line);
+    std::erase(room, '\r');
+    return room;
+  }
+  room = ReadLongTextLine();
+  return room;
+}
+
+std::optional<std::string> TLineReader::ReadTextLineOrEnd() {
+  if (Peek() < 0) return std::nullopt;
+  if (std::optional<std::string_view> inBuffer = LineInBuffer()) {  // the usual line
+    std::string line(*inBuffer);
+    if (std::memchr(line.data(), '\r', line.size())) std::erase(line, '\r');
     return line;
   }
+  return ReadLongTextLine();
+}
+
+// A line that goes on past the buffer, or to the end of the file.
+std::string TLineReader::ReadLongTextLine() {
   std::string line;
   bool ended = false;
   for (bool first = true; !ended && Available(1); first = false) {
-    start = data_ + pos_;
-    lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    const char* start = data_ + pos_;
+    const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
     ended = lineEnd != nullptr;
     if (!ended) lineEnd = data_ + end_;
     if (!first && line.capacity() == line.size()) ReserveForRest(line);

@@ -26,6 +26,9 @@ class TLineReader {
   std::string ReadTextLine();
   // Nothing when the end of the file comes before the line.
   std::optional<std::string> ReadTextLineOrEnd();
+  // The same line, seen where it stands in the buffer, or in `room` where it
+  // must be put together: good until the next read.
+  std::optional<std::string_view> ReadTextLineViewOrEnd(std::string& room);
   // Of a reader over bytes only: the next text line as it stands in them,
   // its carriage returns kept.
   std::optional<std::string_view> ReadLineBytesOrEnd();
@@ -42,6 +45,8 @@ class TLineReader {
   bool Available(std::size_t count);
   void SkipByteOrderMark();
 
+  std::optional<std::string_view> LineInBuffer();
+  std::string ReadLongTextLine();
   void ReserveForRest(std::string& line) const;
 
   int fd_ = -1;

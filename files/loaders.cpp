@@ -88,14 +88,17 @@ void ReadNotes(const std::string& name, TNoteList& notes) {
   TTextLineFile file = TTextLineFile::OpenRead(name);
   // Without its closing negative number the file ends the list; a note cut
   // off before its text line is dropped.
+  std::string room;
   std::optional<std::int32_t> month = file.ReadNumberLineOrEnd();
   while (month && *month >= 0) {
     std::optional<std::int32_t> day = file.ReadNumberLineOrEnd();
     if (!day) break;
-    std::optional<std::string> text = file.ReadTextLineOrEnd();
+    std::optional<std::string_view> text = file.ReadTextLineViewOrEnd(room);
     if (!text) break;
-    notes.Append(
-        {.day = Low16Bits(*day), .month = Low16Bits(*month), .text = ToUtf8(std::move(*text))});
+    if (IsValidUtf8(*text))  // kept as it stands, without a string of its own
+      notes.Append(Low16Bits(*month), Low16Bits(*day), *text);
+    else
+      notes.Append(Low16Bits(*month), Low16Bits(*day), ToUtf8(std::string(*text)));
     month = file.ReadNumberLineOrEnd();
   }
   file.Close();

@@ -35,6 +35,9 @@ class TTextLineFile {
   void SkipLine() { reader_->SkipLine(); }
   std::string ReadTextLine() { return reader_->ReadTextLine(); }
   std::optional<std::string> ReadTextLineOrEnd() { return reader_->ReadTextLineOrEnd(); }
+  std::optional<std::string_view> ReadTextLineViewOrEnd(std::string& room) {
+    return reader_->ReadTextLineViewOrEnd(room);
+  }
   std::int32_t ReadNumberLine() { return reader_->ReadNumberLine(); }
   std::optional<std::int32_t> ReadNumberLineOrEnd() { return reader_->ReadNumberLineOrEnd(); }
   std::uint64_t Offset() const { return reader_->Offset(); }

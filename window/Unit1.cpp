@@ -103,8 +103,22 @@ bool IsStartSwitch(int argc, char** argv) {
   return argc > 1 && std::strcmp(argv[1], "-start") == 0;
 }
 
+TFolderPreload::TFolderPreload(const TDateConventions& conventions, const std::string& folder)
+    : result_(std::async(std::launch::async, [conventions, folder, now = CurrentClock()()] {
+        TResult result{.now = now, .loaded = {}, .settingsTaken = false, .error = {}};
+        try {
+          LoadWorkingFolder(folder, TSettingsAccess::saCreateWhenMissing, conventions, now,
+                            result.loaded, [&] { result.settingsTaken = true; });
+        } catch (...) {
+          result.error = std::current_exception();
+        }
+        return result;
+      })) {}
+
+TFolderPreload::TResult TFolderPreload::Take() { return result_.get(); }
+
 TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, bool startSwitch,
-               QWidget* parent)
+               QWidget* parent, TFolderPreload* preload)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::Form1>()),
@@ -128,7 +142,7 @@ TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, b
   connect(Timer1, &TAutoCloseTimer::Timer, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
 
   Form1 = this;
-  RunGuarded([this] { FormCreate(); });
+  RunGuarded([this, preload] { preload ? FormCreateFrom(preload->Take()) : FormCreate(); });
 }
 
 TForm1::~TForm1() {
@@ -206,16 +220,32 @@ void TForm1::SetUpMenu() {
 void TForm1::FormCreate() {
   model_->Clear();
   TMoment now = CurrentClock()();
+  LoadWorkingFolder(folder_, TSettingsAccess::saCreateWhenMissing, conventions_, now, loaded_,
+                    [&] { TakeSettings(now); });
+  ShowLoaded(now);
+}
+
+// The first load, as FormCreate would have made it.
+void TForm1::FormCreateFrom(TFolderPreload::TResult preloaded) {
+  model_->Clear();
+  loaded_ = std::move(preloaded.loaded);
+  if (preloaded.settingsTaken) TakeSettings(preloaded.now);
+  if (preloaded.error) std::rethrow_exception(preloaded.error);
+  ShowLoaded(preloaded.now);
+}
+
+void TForm1::TakeSettings(TMoment now) {
   const TSettings& settings = loaded_.settings;
-  LoadWorkingFolder(folder_, TSettingsAccess::saCreateWhenMissing, conventions_, now, loaded_, [&] {
-    statusPanel_->setText(QString::fromStdString(StatusText(DaysLived(now, settings.birthday))));
-    SetOuterHeight(Scaled(settings.windowHeight));
-    SetNotesColumnAndOuterWidth(Scaled(settings.notesColumnWidth));
-    Timer1->SetInterval(static_cast<std::uint32_t>(settings.autoCloseMs));
-    stayOpen_ = false;
-  });
+  statusPanel_->setText(QString::fromStdString(StatusText(DaysLived(now, settings.birthday))));
+  SetOuterHeight(Scaled(settings.windowHeight));
+  SetNotesColumnAndOuterWidth(Scaled(settings.notesColumnWidth));
+  Timer1->SetInterval(static_cast<std::uint32_t>(settings.autoCloseMs));
+  stayOpen_ = false;
+}
+
+void TForm1::ShowLoaded(TMoment now) {
   setWindowTitle(QString::fromStdString(CaptionText(now, conventions_)));
-  ShowDayList(TDayListView(settings, loaded_.nameDays, loaded_.notes, now), now);
+  ShowDayList(TDayListView(loaded_.settings, loaded_.nameDays, loaded_.notes, now), now);
   if (startSwitch_ && !stayOpen_) Timer1->SetEnabled(true);
 }
 

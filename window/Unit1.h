@@ -8,7 +8,9 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTableView>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -34,6 +36,26 @@ void SetEditorLauncher(TEditorLauncher launcher);
 using TClock = std::function<TMoment()>;
 void SetClock(TClock clock);
 
+// The window's first load, begun on a thread of its own before Qt starts, so
+// that large files are read while Qt sets itself up. The clock is read when
+// it begins.
+class TFolderPreload {
+ public:
+  struct TResult {
+    TMoment now;
+    TLoadedFolder loaded;
+    bool settingsTaken = false;  // the settings were read before any error
+    std::exception_ptr error;
+  };
+
+  TFolderPreload(const TDateConventions& conventions, const std::string& folder);
+  // Waits for the load, which waits for nothing without a bound.
+  TResult Take();
+
+ private:
+  std::future<TResult> result_;
+};
+
 // Kalmora's one window: the day list, its status bar and the auto-close timer.
 // Its names are those of the window's design: the form, its widgets and its
 // handlers (FormCreate, Timer1Timer, Edit1Click, Reload1Click) keep them, so
@@ -45,8 +67,9 @@ class TForm1 : public QMainWindow {
   // Shows the files of the working folder `folder` ("" for the current
   // one). Runs the load sequence before it returns; its errors are shown at
   // once.
+  // With `preload`, its load is the first one.
   TForm1(const TDateConventions& conventions, const std::string& folder, bool startSwitch,
-         QWidget* parent = nullptr);
+         QWidget* parent = nullptr, TFolderPreload* preload = nullptr);
   ~TForm1() override;
 
   // The load sequence, at creation and on "Reload".
@@ -93,6 +116,9 @@ class TForm1 : public QMainWindow {
   void ApplyWindowSize();
   void PopupMenuAtCurrentRow();
   void PopupMenuAt(QPoint inList);
+  void FormCreateFrom(TFolderPreload::TResult preloaded);
+  void TakeSettings(TMoment now);
+  void ShowLoaded(TMoment now);
   void ShowDayList(const TDayListView& rows, TMoment today);
   void MakeCurrent(TMoment date);
   std::string FolderPath() const;

@@ -100,11 +100,17 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   }
   // Read before Qt takes its own options out of the arguments.
   bool startSwitch = IsStartSwitch(argc, argv);
+  // The files are read while Qt starts: with many notes that is most of a
+  // start. The locale's conventions are the environment's, with or without
+  // an application.
+  TDateConventions conventions = ConventionsFromLocale(QLocale::system());
+  std::string folder = CurrentFolder();
+  TFolderPreload preload(conventions, folder);
   QApplication application(argc, argv);
   SetApplicationIdentity();
   if (options.beforeWindow) options.beforeWindow();
 
-  TForm1 form(ConventionsFromLocale(QLocale::system()), CurrentFolder(), startSwitch);
+  TForm1 form(conventions, folder, startSwitch, nullptr, &preload);
   TAfterFirstPaint themeIcon(*form.report->viewport(), kThemeIconDelay, TakeThemeIcon);
   std::optional<TAfterFirstPaint> quitter;
   if (options.quitAfterFirstPaint)

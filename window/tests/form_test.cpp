@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "daylist/day_list.h"
@@ -116,6 +117,53 @@ TEST_F(FormTest, AMissingNameDayFileStopsTheLoadAfterTheSizes) {
   EXPECT_EQ(form->report->columnWidth(3), 100);
   EXPECT_EQ(form->windowTitle(), "Kalmra");
   EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+// What a window shows after its first load, as one text.
+QString Shown(const TForm1& form, const QStringList& errors) {
+  QStringList shown = errors;
+  shown << form.windowTitle() << form.StatusPanelText() << QString::number(form.OuterSize().width())
+        << QString::number(form.OuterSize().height())
+        << QString::number(form.report->columnWidth(3)) << QString::number(form.Timer1->Enabled());
+  const QAbstractItemModel& model = *form.report->model();
+  for (int row = 0; row < model.rowCount(); ++row)
+    for (int column = 0; column < model.columnCount(); ++column)
+      shown << model.index(row, column).data().toString();
+  return shown.join('|');
+}
+
+// The start reads the folder on a thread of its own while Qt starts; the
+// window then shows what its own load would have shown, and stops where it
+// would have stopped: settings made, the list, a file missing after the
+// sizes, a bad birthday.
+TEST_F(FormTest, AFirstLoadMadeBeforeTheWindowShowsWhatItsOwnWould) {
+  SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
+  TSettingsFile sized;
+  sized.notesColumnWidth = 100;
+  sized.windowHeight = 300;
+  TSettingsFile badBirthday;
+  badBirthday.birthday = "31.2.2000";
+  const std::function<void(const TTestFolder&)> folders[] = {
+      [](const TTestFolder& folder) { folder.ShipFiles("12\n24\nŠtědrý den\n0\n0\nDenně\n"); },
+      [&](const TTestFolder& folder) { folder.Write("setup.ini", sized.Text()); },
+      [&](const TTestFolder& folder) {
+        folder.ShipFiles();
+        folder.Write("setup.ini", badBirthday.Text());
+      },
+  };
+  for (const auto& fill : folders) {
+    TTestFolder own, preloaded;
+    fill(own);
+    fill(preloaded);
+    auto form = OpenIn(own.Root(), true);
+    QString expected = Shown(*form, errors_);
+    errors_.clear();
+    TFolderPreload preload(CzechConventions(), preloaded.Root());
+    TForm1 early(CzechConventions(), preloaded.Root(), true, nullptr, &preload);
+    EXPECT_EQ(Shown(early, errors_), expected);
+    EXPECT_EQ(preloaded.Listing(), own.Listing());
+    errors_.clear();
+  }
 }
 
 TEST_F(FormTest, TheSizesOfALoadCountTheFrame) {
