@@ -148,6 +148,21 @@ std::optional<std::string_view> TLineReader::ReadLineBytesOrEnd() {
 
 std::string TLineReader::ReadTextLine() { return ReadTextLineOrEnd().value_or(""); }
 
+// The usual number line, whole in the buffer: a few digits and the line's
+// end, read in one pass. Anything else is left to the token's rules.
+std::optional<std::int32_t> TLineReader::PlainNumberLine() {
+  const char* start = data_ + pos_;
+  const char* end = data_ + end_;
+  const char* at = start;
+  std::int32_t value = 0;
+  while (at < end && at - start < 9 && *at >= '0' && *at <= '9') value = value * 10 + (*at++ - '0');
+  if (at == start || at == end) return std::nullopt;
+  if (*at == '\r' && at + 1 < end) ++at;
+  if (*at != '\n') return std::nullopt;
+  pos_ = static_cast<std::size_t>(at + 1 - data_);
+  return value;
+}
+
 std::optional<std::int32_t> TLineReader::ReadNumberLineOrEnd() {
   // Blanks, control characters and line ends before the number, across any
   // number of lines; a closing Ctrl-Z is one of them.
@@ -156,6 +171,7 @@ std::optional<std::int32_t> TLineReader::ReadNumberLineOrEnd() {
     if (pos_ < end_) break;
     if (!Available(1)) return std::nullopt;
   }
+  if (std::optional<std::int32_t> plain = PlainNumberLine()) return plain;
   constexpr std::size_t kLongestToken = 32;
   char token[kLongestToken];
   std::size_t length = 0;

@@ -46,6 +46,7 @@ class TLineReader {
   void SkipByteOrderMark();
 
   std::optional<std::string_view> LineInBuffer();
+  std::optional<std::int32_t> PlainNumberLine();
   std::string ReadLongTextLine();
   void ReserveForRest(std::string& line) const;
 

@@ -6,12 +6,26 @@
 
 namespace kalmora {
 
+// A character that shows is a pixel wide or more: a cut after twice as many
+// characters as the cell has pixels leaves a text that runs well past the
+// cell, and the cut's shaping far from what shows. Where it would not
+// (marks that take no room), the whole text is taken.
+QString TextForCell(const QString& text, const QFontMetrics& metrics, int width) {
+  if (width <= 0) return text;
+  qsizetype cut = 2 * static_cast<qsizetype>(width) + 16;
+  if (text.size() <= cut) return text;
+  if (text[cut - 1].isHighSurrogate()) ++cut;
+  QString start = text.first(cut);
+  return metrics.horizontalAdvance(start) > 2 * width ? start : text;
+}
+
 TReportDelegate::TReportDelegate(const TColours& colours, int markerColumn, QObject* parent)
     : QStyledItemDelegate(parent), colours_(colours), markerColumn_(markerColumn) {}
 
 void TReportDelegate::initStyleOption(QStyleOptionViewItem* option,
                                       const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  option->text = TextForCell(option->text, option->fontMetrics, option->rect.width());
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     option->palette.setColor(group, QPalette::Text, colours_.text);
     option->palette.setColor(group, QPalette::Highlight, colours_.selection);

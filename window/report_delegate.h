@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QString>
 #include <QStyledItemDelegate>
 
 namespace kalmora {
@@ -9,6 +11,11 @@ namespace kalmora {
 // any colour scheme, so its cells keep their own text and selection colours
 // too; and the marker image stands centred in its column, however wide the
 // desktop's text makes that column.
+// The part of a cell's text that its one line, `width` pixels wide, can
+// show, elided as the whole would be: shaping kilobytes of text to show
+// their first words is most of a paint.
+QString TextForCell(const QString& text, const QFontMetrics& metrics, int width);
+
 class TReportDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
