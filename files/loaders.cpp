@@ -133,8 +133,16 @@ void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& con
 void LoadNameDays(const std::string& name, TNameDayTable& table) {
   AboutFile(name, [&] {
     TTextLineFile file = TTextLineFile::OpenRead(name);
+    std::string room;
     for (int month = 1; month <= 12; ++month)
-      for (int day = 1; day <= 31; ++day) table.Slot(month, day) = ToUtf8(file.ReadTextLine());
+      for (int day = 1; day <= 31; ++day) {
+        std::string_view line = file.ReadTextLineViewOrEnd(room).value_or("");
+        std::string& slot = table.Slot(month, day);
+        if (IsValidUtf8(line))  // copied once, from the reader's buffer
+          slot.assign(line);
+        else
+          slot = ToUtf8(std::string(line));
+      }
     file.Close();
   });
 }
