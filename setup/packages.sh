@@ -18,3 +18,6 @@ KALMORA_TEST_PACKAGES="clang clang-format libclang-rt-14-dev tzdata locales xvfb
 KALMORA_RUN_PACKAGES="xdg-utils"
 # Building the Debian package, and checking it.
 KALMORA_PACKAGE_PACKAGES="libglib2.0-bin debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils file xvfb xauth x11-utils"
+# Making the signed apt repository (./package --repository), and serving it
+# to apt in the upgrade test.
+KALMORA_REPOSITORY_PACKAGES="apt-utils gnupg python3"
