@@ -1,7 +1,9 @@
 #include "daylist/note_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -35,17 +37,17 @@ TNoteList::TIndex* TNoteList::IndexFor(std::uint16_t month, std::uint16_t day) {
 std::string_view TNoteList::StoreText(std::string_view text, std::uint32_t& block,
                                       std::uint32_t& offset) {
   bool ownBlock = text.size() > kTextBlock / 4;
-  if (ownBlock || blocks_.empty() ||
-      blocks_.back().capacity() - blocks_.back().size() < text.size()) {
-    blocks_.emplace_back();
-    blocks_.back().reserve(ownBlock ? text.size()
-                                    : std::max(text.size(), TextBlockAfter(blocks_.size() - 1)));
+  if (ownBlock || blocks_.empty() || blocks_.back().capacity - blocks_.back().size < text.size()) {
+    std::size_t capacity =
+        ownBlock ? text.size() : std::max(text.size(), TextBlockAfter(blocks_.size()));
+    blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
   }
-  std::string& current = blocks_.back();
+  TTextBlock& current = blocks_.back();
   block = static_cast<std::uint32_t>(blocks_.size() - 1);
-  offset = static_cast<std::uint32_t>(current.size());
-  current.append(text);  // within the reserved capacity: nothing moves
-  return std::string_view(current).substr(offset, text.size());
+  offset = static_cast<std::uint32_t>(current.size);
+  if (!text.empty()) std::memcpy(current.bytes.get() + current.size, text.data(), text.size());
+  current.size += text.size();
+  return {current.bytes.get() + offset, text.size()};
 }
 
 void TNoteList::Clear() {
@@ -56,8 +58,9 @@ void TNoteList::Clear() {
 void TNoteList::Append(const tpoznamka& note) { Append(note.month, note.day, note.text); }
 
 void TNoteList::Append(std::uint16_t month, std::uint16_t day, std::string_view text) {
-  if (stored_.size() == std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  TStoredNote stored{0, 0, text.size(), day, month};
+  constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
+  if (stored_.size() == kMost || text.size() > kMost) throw std::bad_alloc();
+  TStoredNote stored{0, 0, static_cast<std::uint32_t>(text.size()), day, month};
   StoreText(text, stored.block, stored.offset);
   if (TIndex* index = IndexFor(month, day)) {
     index->positions.push_back(static_cast<std::uint32_t>(stored_.size()));
@@ -68,7 +71,7 @@ void TNoteList::Append(std::uint16_t month, std::uint16_t day, std::string_view 
 
 std::string_view TNoteList::TextAt(std::size_t index) const {
   const TStoredNote& stored = stored_[index];
-  return std::string_view(blocks_[stored.block]).substr(stored.offset, stored.length);
+  return {blocks_[stored.block].bytes.get() + stored.offset, stored.length};
 }
 
 tpoznamka TNoteList::Item(std::size_t index) const {

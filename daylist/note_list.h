@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,10 +50,11 @@ class TNoteList {
   void ForEachPiece(int month, int day, const std::function<void(std::string_view)>& piece) const;
 
  private:
+  // Sixteen bytes: a million notes are sixteen megabytes of these.
   struct TStoredNote {
     std::uint32_t block;
     std::uint32_t offset;
-    std::size_t length;
+    std::uint32_t length;
     std::uint16_t day;
     std::uint16_t month;
   };
@@ -71,7 +73,13 @@ class TNoteList {
   std::string_view StoreText(std::string_view text, std::uint32_t& block, std::uint32_t& offset);
 
   std::deque<TStoredNote> stored_;
-  std::vector<std::string> blocks_;
+  // Room for texts, filled from the start; nothing is written twice.
+  struct TTextBlock {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size;
+    std::size_t capacity;
+  };
+  std::vector<TTextBlock> blocks_;
   std::array<TIndex, TNameDayTable::kSlots> onDate_;
   std::array<TIndex, 31> onDayOfEveryMonth_;
   std::array<TIndex, 12> onEveryDayOfMonth_;

@@ -95,7 +95,9 @@ std::optional<std::string_view> TLineReader::LineInBuffer() {
 }
 
 std::optional<std::string_view> TLineReader::ReadTextLineViewOrEnd(std::string& room) {
-  if (Peek() < 0) return std::nullopt;
+  // A byte in the buffer that is not a closing Ctrl-Z: the file goes on.
+  bool goesOn = pos_ < end_ && (data_[pos_] != kCtrlZ || pos_ + 1 < end_);
+  if (!goesOn && Peek() < 0) return std::nullopt;
   if (std::optional<std::string_view> line = LineInBuffer()) {
     if (line->ends_with('\r')) line->remove_suffix(1);
     if (!std::memchr(line->data(), '\r', line->size())) return line;
