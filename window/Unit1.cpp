@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "daylist/data_model.h"
 #include "daylist/day_list.h"
@@ -103,17 +104,25 @@ bool IsStartSwitch(int argc, char** argv) {
   return argc > 1 && std::strcmp(argv[1], "-start") == 0;
 }
 
-TFolderPreload::TFolderPreload(const TDateConventions& conventions, const std::string& folder)
-    : result_(std::async(std::launch::async, [conventions, folder, now = CurrentClock()()] {
-        TResult result{.now = now, .loaded = {}, .settingsTaken = false, .error = {}};
-        try {
-          LoadWorkingFolder(folder, TSettingsAccess::saCreateWhenMissing, conventions, now,
-                            result.loaded, [&] { result.settingsTaken = true; });
-        } catch (...) {
-          result.error = std::current_exception();
-        }
-        return result;
-      })) {}
+TFolderPreload::TFolderPreload(const TDateConventions& conventions, const std::string& folder) {
+  auto load = [conventions, folder, now = CurrentClock()()] {
+    TResult result{.now = now, .loaded = {}, .settingsTaken = false, .error = {}};
+    try {
+      LoadWorkingFolder(folder, TSettingsAccess::saCreateWhenMissing, conventions, now,
+                        result.loaded, [&] { result.settingsTaken = true; });
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    return result;
+  };
+  try {
+    result_ = std::async(std::launch::async, load);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on processes or on memory): the files are
+    // read when the window takes them, as without a preload.
+    result_ = std::async(std::launch::deferred, load);
+  }
+}
 
 TFolderPreload::TResult TFolderPreload::Take() { return result_.get(); }
 

@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +14,12 @@
 #include <iterator>
 #include <random>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
 #include "testing/settings_file.h"
 #include "testing/test_folder.h"
+#include "window/Unit1.h"
 #include "window/tests/probe.h"
 
 namespace kalmora {
@@ -165,6 +169,28 @@ TEST(Faults, RunningOutOfMemoryGivesAClearErrorAndLosesNothing) {
   // With the memory it needs, the same files load.
   EXPECT_EQ(Finish(StartProbe(folder.Root())), "367 rows\n");
 #endif
+}
+
+// Where no thread can be started (a user's limit on processes), the start
+// reads its files all the same, only not beside Qt's own start.
+TEST(Faults, AStartWithoutAThreadToSpareReadsItsFilesAllTheSame) {
+  TTestFolder folder;
+  folder.ShipFiles("0\n0\nDenně\n-1\n");
+  folder.Write("setup.ini", kDefaultSettings);
+  ::chmod(folder.Root().c_str(), 0755);  // for "nobody"
+  std::string result = testing::InChild(
+      [] {
+        rlimit none{0, 0};
+        return testing::DropRoot() && ::setrlimit(RLIMIT_NPROC, &none) == 0;
+      },
+      [&] {
+        TFolderPreload preload(CzechConventions(), folder.Root());
+        TFolderPreload::TResult loaded = preload.Take();
+        if (loaded.error) std::rethrow_exception(loaded.error);
+        if (loaded.loaded.notes.Count() != 1 || !loaded.settingsTaken)
+          throw std::runtime_error(std::to_string(loaded.loaded.notes.Count()) + " notes");
+      });
+  EXPECT_EQ(result, "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(, FileSystems,
