@@ -30,13 +30,6 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
 
 namespace {
 
-// Whether none of the eight bytes at `at` has its top bit: all ASCII.
-bool AsciiWord(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return (word & 0x8080808080808080ull) == 0;
-}
-
 // Whether none of the 32 bytes at `at` has its top bit, in one test.
 bool AsciiBlock(const char* at) {
   std::uint64_t words[4];
@@ -44,9 +37,14 @@ bool AsciiBlock(const char* at) {
   return ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0;
 }
 
-// Where the ASCII from `i` on ends: 32 bytes at a time, then by words, the
-// first byte from the top half of a word found by its bit.
-std::size_t PastAscii(const char* data, std::size_t i, std::size_t size) {
+}  // namespace
+
+// 32 bytes at a time, then by words, the first byte from the top half of a
+// word found by its bit.
+std::size_t PastAscii(std::string_view bytes, std::size_t from) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  std::size_t i = from;
   while (i + 32 <= size && AsciiBlock(data + i)) i += 32;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t high;
@@ -62,15 +60,13 @@ std::size_t PastAscii(const char* data, std::size_t i, std::size_t size) {
   return i;
 }
 
-}  // namespace
-
 // ASCII, most of every file, is passed over at the pace of memory; two-byte
 // sequences, the letters of Czech, are checked in place; each longer
 // sequence on its own.
 bool IsValidUtf8(std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t size = bytes.size();
-  for (std::size_t i = PastAscii(data, 0, size); i < size; i = PastAscii(data, i, size)) {
+  for (std::size_t i = PastAscii(bytes, 0); i < size; i = PastAscii(bytes, i)) {
     auto lead = static_cast<unsigned char>(data[i]);
     if (lead >= 0xC2 && lead < 0xE0) {
       if (i + 1 == size || (static_cast<unsigned char>(data[i + 1]) & 0xC0) != 0x80) return false;
@@ -84,14 +80,6 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-bool IsAscii(std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t i = 0;
-  while (i + 32 <= bytes.size() && AsciiBlock(data + i)) i += 32;
-  while (i + 8 <= bytes.size() && AsciiWord(data + i)) i += 8;
-  for (; i < bytes.size(); ++i)
-    if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
-  return true;
-}
+bool IsAscii(std::string_view bytes) { return PastAscii(bytes, 0) == bytes.size(); }
 
 }  // namespace kalmora

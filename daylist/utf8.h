@@ -11,6 +11,10 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Where the ASCII that starts at `from` ends: the first byte from 0x80 on,
+// or the end. At the pace of memory.
+std::size_t PastAscii(std::string_view bytes, std::size_t from);
+
 // Whether every byte is below 0x80.
 bool IsAscii(std::string_view bytes);
 

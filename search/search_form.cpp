@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "daylist/utf8.h"
 #include "search/search_fold_data.h"
 
 namespace kalmora {
@@ -40,14 +41,6 @@ std::uint64_t WordAt(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   return word;
-}
-
-// How many bytes from `at` on are ASCII, eight at a time.
-std::size_t AsciiRunLength(std::string_view text, std::size_t at) {
-  std::size_t end = at;
-  while (end + 8 <= text.size() && (WordAt(text.data() + end) & kHighBits) == 0) end += 8;
-  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
-  return end - at;
 }
 
 // Eight ASCII bytes with their capitals made small, all at once: a byte's
@@ -209,7 +202,7 @@ std::size_t BomLength(std::string_view text) { return text.substr(0, 3) == "\xEF
 
 bool HoldsReorderedMark(std::string_view text) {
   for (std::size_t at = BomLength(text); at < text.size();) {
-    at += AsciiRunLength(text, at);
+    at = PastAscii(text, at);
     if (at < text.size() && IsReorderedMark(DecodeAt(text, at))) return true;
   }
   return false;
@@ -224,7 +217,7 @@ bool HoldsReorderedMark(std::string_view text) {
 std::string SearchForm(std::string_view text) {
   TFolder folder(HoldsReorderedMark(text));
   for (std::size_t at = BomLength(text); at < text.size();) {
-    if (std::size_t ascii = AsciiRunLength(text, at); ascii > 1) {
+    if (std::size_t ascii = PastAscii(text, at) - at; ascii > 1) {
       folder.AddAscii(text.substr(at, ascii));
       at += ascii;
     } else {
