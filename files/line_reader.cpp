@@ -110,13 +110,11 @@ std::optional<std::string_view> TLineReader::ReadTextLineViewOrEnd(std::string& 
 }
 
 std::optional<std::string> TLineReader::ReadTextLineOrEnd() {
-  if (Peek() < 0) return std::nullopt;
-  if (std::optional<std::string_view> inBuffer = LineInBuffer()) {  // the usual line
-    std::string line(*inBuffer);
-    if (std::memchr(line.data(), '\r', line.size())) std::erase(line, '\r');
-    return line;
-  }
-  return ReadLongTextLine();
+  std::string room;
+  std::optional<std::string_view> line = ReadTextLineViewOrEnd(room);
+  if (!line) return std::nullopt;
+  if (line->data() == room.data()) return room;  // put together there already
+  return std::string(*line);
 }
 
 // A line that goes on past the buffer, or to the end of the file.
@@ -140,12 +138,11 @@ std::string TLineReader::ReadLongTextLine() {
 std::optional<std::string_view> TLineReader::ReadLineBytesOrEnd() {
   if (fd_ >= 0) throw std::logic_error("ReadLineBytesOrEnd of a file");
   if (Peek() < 0) return std::nullopt;
-  const char* start = data_ + pos_;
-  const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-  std::string_view line(start, lineEnd ? static_cast<std::size_t>(lineEnd - start) : end_ - pos_);
-  pos_ += line.size() + (lineEnd ? 1 : 0);
-  if (!lineEnd && !line.empty() && line.back() == kCtrlZ) line.remove_suffix(1);
-  return line;
+  if (std::optional<std::string_view> line = LineInBuffer()) return line;
+  std::string_view last(data_ + pos_, end_ - pos_);  // the bytes are all in the buffer
+  pos_ = end_;
+  if (last.ends_with(kCtrlZ)) last.remove_suffix(1);
+  return last;
 }
 
 std::string TLineReader::ReadTextLine() { return ReadTextLineOrEnd().value_or(""); }
@@ -174,22 +171,11 @@ std::optional<std::int32_t> TLineReader::ReadNumberLineOrEnd() {
     if (!Available(1)) return std::nullopt;
   }
   if (std::optional<std::int32_t> plain = PlainNumberLine()) return plain;
-  constexpr std::size_t kLongestToken = 32;
-  char token[kLongestToken];
+  char token[32];
   std::size_t length = 0;
-  // The usual number ends within the buffer, and is read where it stands;
-  // one that may go on past it is gathered as the buffer is refilled.
-  const char* start = data_ + pos_;
-  std::size_t inBuffer = end_ - pos_;
-  while (length < std::min(inBuffer, kLongestToken) && IsTokenByte(start[length])) ++length;
-  std::string_view text(start, length);
-  if (length == inBuffer && length < kLongestToken) {
-    for (length = 0; length < kLongestToken && Available(1) && IsTokenByte(data_[pos_]);)
-      token[length++] = data_[pos_++];
-    text = std::string_view(token, length);
-  } else {
-    pos_ += length;
-  }
+  while (length < sizeof token && Available(1) && IsTokenByte(data_[pos_]))
+    token[length++] = data_[pos_++];
+  std::string_view text(token, length);
   std::optional<std::int32_t> number = ParseNumberToken(text);
   if (!number) throw TFileError(kInvalidNumericInput);
   SkipLine();
