@@ -77,4 +77,10 @@ std::string ToUtf8(std::string bytes) {
   return FromCp1250(bytes);
 }
 
+std::string_view Utf8View(std::string_view bytes, std::string& converted) {
+  if (IsValidUtf8(bytes)) return bytes;
+  converted = FromCp1250(bytes);
+  return converted;
+}
+
 }  // namespace kalmora

@@ -12,6 +12,9 @@ namespace kalmora {
 // it is, anything else is taken as Windows-1250, the code page of Czech
 // Windows desktops, with U+FFFD for the bytes that code page leaves undefined.
 std::string ToUtf8(std::string bytes);
+// The same reading without a copy where the bytes are UTF-8 already: the
+// bytes themselves, else their Windows-1250 reading, made in `converted`.
+std::string_view Utf8View(std::string_view bytes, std::string& converted);
 
 // A UTF-8 text in Windows-1250; nothing when the code page has no byte for
 // one of its characters.

@@ -88,17 +88,14 @@ void ReadNotes(const std::string& name, TNoteList& notes) {
   TTextLineFile file = TTextLineFile::OpenRead(name);
   // Without its closing negative number the file ends the list; a note cut
   // off before its text line is dropped.
-  std::string room;
+  std::string room, converted;  // a line put together, a line made UTF-8
   std::optional<std::int32_t> month = file.ReadNumberLineOrEnd();
   while (month && *month >= 0) {
     std::optional<std::int32_t> day = file.ReadNumberLineOrEnd();
     if (!day) break;
     std::optional<std::string_view> text = file.ReadTextLineViewOrEnd(room);
     if (!text) break;
-    if (IsValidUtf8(*text))  // kept as it stands, without a string of its own
-      notes.Append(Low16Bits(*month), Low16Bits(*day), *text);
-    else
-      notes.Append(Low16Bits(*month), Low16Bits(*day), ToUtf8(std::string(*text)));
+    notes.Append(Low16Bits(*month), Low16Bits(*day), Utf8View(*text, converted));
     month = file.ReadNumberLineOrEnd();
   }
   file.Close();
@@ -133,16 +130,11 @@ void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& con
 void LoadNameDays(const std::string& name, TNameDayTable& table) {
   AboutFile(name, [&] {
     TTextLineFile file = TTextLineFile::OpenRead(name);
-    std::string room;
+    std::string room, converted;  // a line put together, a line made UTF-8
     for (int month = 1; month <= 12; ++month)
-      for (int day = 1; day <= 31; ++day) {
-        std::string_view line = file.ReadTextLineViewOrEnd(room).value_or("");
-        std::string& slot = table.Slot(month, day);
-        if (IsValidUtf8(line))  // copied once, from the reader's buffer
-          slot.assign(line);
-        else
-          slot = ToUtf8(std::string(line));
-      }
+      for (int day = 1; day <= 31; ++day)
+        table.Slot(month, day)
+            .assign(Utf8View(file.ReadTextLineViewOrEnd(room).value_or(""), converted));
     file.Close();
   });
 }
