@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "files/file_bytes.h"
 #include "files/file_error.h"
 #include "files/folder_lock.h"
 #include "files/read_guard.h"
@@ -75,47 +76,6 @@ void OpenOld(const std::string& target, const std::string& noun, TOldFile& old) 
   if (::fstat(old.fd, &old.status) != 0) ThrowSystemError(errno);
   RefuseUnwritable(old.status, noun);
   old.state = TOldFile::osOpen;
-}
-
-// A file's bytes in a buffer that nothing filled before reading did: a
-// file of megabytes is not written over with zeros first.
-class TFileBytes {
- public:
-  std::string_view View() const { return {data_.get(), size_}; }
-  char* Room(std::size_t count) {
-    if (capacity_ - size_ < count) Grow(std::max(size_ + count, 2 * capacity_));
-    return data_.get() + size_;
-  }
-  std::size_t RoomLeft() const { return capacity_ - size_; }
-  void Added(std::size_t count) { size_ += count; }
-
- private:
-  void Grow(std::size_t capacity) {
-    std::unique_ptr<char[]> larger(new char[capacity]);
-    std::copy_n(data_.get(), size_, larger.get());
-    data_ = std::move(larger);
-    capacity_ = capacity;
-  }
-
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-
-// All of the file, read into one buffer of its size: one byte more, so that
-// the end is seen without the buffer growing, which would copy it.
-TFileBytes ReadAll(int fd, off_t size) {
-  TFileBytes bytes;
-  bytes.Room(static_cast<std::size_t>(size) + 1);
-  for (;;) {
-    std::size_t room = bytes.RoomLeft() > 0 ? bytes.RoomLeft() : 64 * 1024;
-    ssize_t got = ::read(fd, bytes.Room(room), room);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ThrowSystemError(errno);
-    if (got == 0) break;
-    bytes.Added(static_cast<std::size_t>(got));
-  }
-  return bytes;
 }
 
 bool StillAt(const std::string& target, const struct stat& file) {

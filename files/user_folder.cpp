@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "files/file_bytes.h"
 #include "files/file_error.h"
 #include "files/file_names.h"
 #include "files/folder_lock.h"
@@ -31,13 +32,13 @@ constexpr const char* kAutostartEntry = "kalmora.desktop";
 std::optional<std::string> ReadWhole(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char block[16384];
-  ssize_t got;
-  while ((got = ::read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) bytes.append(block, static_cast<std::size_t>(got));
+  std::optional<std::string> bytes;
+  struct stat status {};
+  try {
+    if (::fstat(fd, &status) == 0) bytes = std::string(ReadAll(fd, status.st_size).View());
+  } catch (const TFileError&) {
+  }
   ::close(fd);
-  if (got < 0) return std::nullopt;
   return bytes;
 }
 
