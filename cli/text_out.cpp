@@ -1,8 +1,7 @@
 #include "cli/text_out.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "files/file_error.h"
+#include "files/whole_file.h"
 
 namespace kalmora {
 
@@ -41,14 +40,10 @@ void TTextOut::PutLong(std::string_view text) {
 }
 
 void TTextOut::WriteToDescriptor(std::string_view block) {
-  while (!block.empty()) {
-    ssize_t written = ::write(descriptor_, block.data(), block.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error_ = written < 0 ? errno : EIO;
-      return;
-    }
-    block.remove_prefix(static_cast<std::size_t>(written));
+  try {
+    WriteAll(descriptor_, block);
+  } catch (const TFileError& error) {
+    error_ = error.Code();
   }
 }
 

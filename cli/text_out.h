@@ -44,7 +44,7 @@ class TTextOut {
   }
   // Hands what is held to the descriptor or the function.
   void Flush();
-  // The errno of the first write that failed, or 0.
+  // The file error code (TFileError) of the first write that failed, or 0.
   int Error() const { return error_; }
 
  private:

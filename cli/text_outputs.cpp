@@ -34,7 +34,7 @@ int RunTextOutput(const TTextRequest& request, const std::string& folder,
   out.Flush();
   // A full disc or a closed pipe: what was asked for did not arrive whole.
   if (out.Error() != 0) {
-    err << "kalmora: výstup nelze zapsat: " << CzechReason(FileErrorCode(out.Error())) << '\n';
+    err << "kalmora: výstup nelze zapsat: " << CzechReason(out.Error()) << '\n';
     status = 1;
   }
   err.Flush();

@@ -160,10 +160,9 @@ mode_t NewFileMode() {
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ThrowSystemError(errno);
-    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) ThrowSystemError(errno);
+    if (written == 0) ThrowSystemError(EIO);  // no progress: never try again forever
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
