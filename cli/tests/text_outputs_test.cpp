@@ -1,6 +1,8 @@
 #include "cli/text_outputs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QString>
 #include <algorithm>
@@ -63,6 +65,25 @@ class TextOutputs : public ::testing::Test {
 
  private:
 };
+
+// What cannot be written is an error, whichever output it is: a user's
+// script must not take a cut calendar for a whole one.
+TEST_F(TextOutputs, AFullDiscIsAnErrorNotSuccess) {
+  for (const char* output : {"--today", "--list", "--ics"}) {
+    int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::string err;
+    int status;
+    {
+      TTextOut out(full), errors(err);
+      status = RunTextOutput(*ParseTextRequest({output}), folder_.Root(), CzechConventions(),
+                             kSaturday, out, errors);
+    }
+    ::close(full);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_EQ(err, "kalmora: výstup nelze zapsat: na disku není dost místa\n") << output;
+  }
+}
 
 TEST_F(TextOutputs, TodayGivesTheNameDayAndTheNotes) {
   struct Case {
