@@ -148,18 +148,8 @@ QImage PaintSection(const QHeaderView& header, int section, int width) {
 // The caption's ink alone, framed by one pixel: the section painted with its
 // caption against the same section painted blank.
 QImage FramedCaption(const QHeaderView& header, TDayListModel& model, int section, int width) {
-  QStringList captions;
-  QList<Qt::Alignment> alignments;
-  for (int column = 0; column < model.columnCount(); ++column) {
-    captions << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    alignments << (Qt::Alignment(
-                       model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
-                   Qt::AlignHorizontal_Mask);
-  }
-  QImage captioned = PaintSection(header, section, width);
-  model.SetColumns(QStringList(captions.size(), QString()), alignments);
-  QImage blank = PaintSection(header, section, width);
-  model.SetColumns(captions, alignments);
+  auto [captioned, blank] =
+      testing::WithAndWithoutCaptions(model, [&] { return PaintSection(header, section, width); });
   for (int y = 0; y < captioned.height(); ++y)
     for (int x = 0; x < captioned.width(); ++x)
       if (captioned.pixel(x, y) == blank.pixel(x, y)) captioned.setPixel(x, y, qRgb(255, 0, 255));

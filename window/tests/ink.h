@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QRect>
+#include <QStringList>
+#include <utility>
+
+#include "window/day_list_model.h"
 
 namespace kalmora::testing {
 
@@ -29,6 +33,25 @@ inline bool ShowsItsTextWhole(QLabel& label) {
   roomy.resize(label.width(), label.sizeHint().height() + 20);
   return label.parentWidget()->rect().contains(label.geometry()) &&
          InkRect(label.grab().toImage()).size() == InkRect(roomy.grab().toImage()).size();
+}
+
+// What `paint` gives with the list's header captions and without them, the
+// captions put back after: the captions' ink is where the two differ.
+template <typename Paint>
+std::pair<QImage, QImage> WithAndWithoutCaptions(TDayListModel& model, Paint paint) {
+  QStringList captions;
+  QList<Qt::Alignment> alignments;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    captions << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    alignments << (Qt::Alignment(
+                       model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                   Qt::AlignHorizontal_Mask);
+  }
+  QImage captioned = paint();
+  model.SetColumns(QStringList(captions.size(), QString()), alignments);
+  QImage blank = paint();
+  model.SetColumns(captions, alignments);
+  return {captioned, blank};
 }
 
 }  // namespace kalmora::testing

@@ -36,18 +36,8 @@ namespace {
 int CaptionGap(kalmora::TForm1& form) {
   QHeaderView& header = *form.report->horizontalHeader();
   auto& model = dynamic_cast<kalmora::TDayListModel&>(*form.report->model());
-  QStringList captions;
-  QList<Qt::Alignment> alignments;
-  for (int column = 0; column < model.columnCount(); ++column) {
-    captions << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    alignments << (Qt::Alignment(
-                       model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
-                   Qt::AlignHorizontal_Mask);
-  }
-  QImage captioned = header.grab().toImage();
-  model.SetColumns(QStringList(captions.size(), QString()), alignments);
-  QImage blank = header.grab().toImage();
-  model.SetColumns(captions, alignments);
+  auto [captioned, blank] =
+      kalmora::testing::WithAndWithoutCaptions(model, [&] { return header.grab().toImage(); });
   auto inkColumns = [&](int section) {
     int first = INT_MAX, last = -1;
     int start = header.sectionViewportPosition(section);
