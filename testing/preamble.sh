@@ -13,6 +13,15 @@
 #   ship_files FOLDER the shipped name days and an empty notes file (-1) in
 #                     FOLDER, made if missing; needs $data, the shipped files'
 #                     folder
+#   $sudo             nothing as root, else "sudo"
+#   note_packages     notes the packages installed now, for purge_packages
+#   purge_packages    purges kalmora and every package installed since
+#                     note_packages, so that the machine is left as it was
+#   window_shows COMMAND [RUNNER...]
+#                     runs a desktop entry's command line under Xvfb, through
+#                     RUNNER (env -i ..., setpriv ...), until a window of the
+#                     class Kalmora shows, whichever name started it; fails
+#                     (status 1) when none shows within 20 s
 #   file_system KIND FOLDER
 #                     FOLDER, new, on a fresh file system of KIND: "folder"
 #                     (a plain folder), tmpfs, vfat, exfat or bindfs, mounted
@@ -48,4 +57,24 @@ ship_files() {
   mkdir -p "$1"
   cp "$data/svatky.ini" "$1/svatky.ini"
   printf -- '-1\n' > "$1/poznamky.ini"
+}
+window_shows() {
+  shown_command=$1
+  shift
+  "$@" xvfb-run -a sh -c '
+    '"$shown_command"' &
+    for wait in $(seq 200); do
+      if xwininfo -root -tree | grep -q "(\"[a-z-]*\" \"Kalmora\")  *[1-9][0-9]*x"; then
+        kill $!; exit 0
+      fi
+      sleep 0.1
+    done
+    kill $!; exit 1'
+}
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+note_packages() { dpkg-query -W -f='${Package}\n' | sort > "$stage/packages-before"; }
+purge_packages() {
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq kalmora >/dev/null 2>&1 || true
+  pulled=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$stage/packages-before" - | tr '\n' ' ')
+  [ -z "$pulled" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq $pulled >/dev/null
 }

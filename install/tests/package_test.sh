@@ -11,7 +11,6 @@
 cd "$(dirname "$0")/../.."
 . setup/packages.sh
 setup/install-deps $KALMORA_PACKAGE_PACKAGES $KALMORA_REPOSITORY_PACKAGES
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
 if dpkg-query -W -f='${Status}' kalmora 2>/dev/null | grep -q "ok installed"; then
   fail "kalmora is installed on this machine already; this test installs and purges it"
@@ -34,17 +33,9 @@ echo "reproducible: $(sha256sum "$deb")"
 lintian --fail-on error,warning --info "$deb" 2>&1 | grep -v "running with root privileges" || true
 lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
 
-before=$stage/packages-before
-dpkg-query -W -f='${Package}\n' | sort > "$before"
+note_packages
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "./$deb" >/dev/null
-purged=false
-purge() {
-  purged=true
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq kalmora >/dev/null || true
-  pulled=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$before" - | tr '\n' ' ')
-  [ -z "$pulled" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq $pulled >/dev/null
-}
-on_exit '$purged || purge'
+on_exit purge_packages
 
 desktop-file-validate /usr/share/applications/cz.kalmora.Kalmora.desktop || fail "menu entry"
 desktop-file-validate /usr/share/kalmora/kalmora-autostart.desktop || fail "autostart entry"
@@ -68,13 +59,8 @@ done
 command=$(sed -n 's/^Exec=//p' /usr/share/applications/cz.kalmora.Kalmora.desktop)
 home=$stage/home
 mkdir "$home"
-env -i HOME="$home" PATH=/usr/bin:/bin xvfb-run -a sh -c '
-  '"$command"' &
-  for wait in $(seq 200); do
-    if xwininfo -root -tree | grep -q "(\"kalmora\" \"Kalmora\")  *[1-9][0-9]*x"; then kill $!; exit 0; fi
-    sleep 0.1
-  done
-  kill $!; exit 1' || fail "the menu entry's window did not show"
+window_shows "$command" env -i HOME="$home" PATH=/usr/bin:/bin ||
+  fail "the menu entry's window did not show"
 [ -s "$home/.local/share/kalmora/setup.ini" ] || fail "no working folder in the new home"
 # From a status bar, without a display.
 [ -n "$(env -i HOME="$home" PATH=/usr/bin:/bin kalmora --today | head -n 1)" ] ||
@@ -86,7 +72,7 @@ env -i HOME="$home" PATH=/usr/bin:/bin kalmora --enable-autostart >/dev/null
 autostart="$home/.config/autostart/kalmora.desktop"
 [ -f "$autostart" ] || fail "no autostart entry"
 
-purge
+purge_packages
 # The user's autostart entry outlives the package: its TryExec makes the
 # desktop skip it instead of running a missing program at every login.
 if command -v gio >/dev/null; then

@@ -12,7 +12,6 @@
 . "$(dirname "$0")/../../testing/preamble.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 new_repository=$(cd "$1" && pwd)
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
 previous=$(cd "$root" && dpkg-parsechangelog --offset 1 --count 1 -S Version)
 current=$(cd "$root" && dpkg-parsechangelog -S Version)
@@ -80,14 +79,8 @@ apt_in() {
 mkdir -p "$stage/lists-install/partial" "$stage/lists-upgrade/partial"
 cp -a /var/lib/apt/lists/. "$stage/lists-install/" 2>/dev/null || true
 
-before=$stage/packages-before
-dpkg-query -W -f='${Package}\n' | sort > "$before"
-purge_all() {
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq kalmora >/dev/null 2>&1 || true
-  pulled=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$before" - | tr '\n' ' ')
-  [ -z "$pulled" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq $pulled >/dev/null
-}
-on_exit purge_all
+note_packages
+on_exit purge_packages
 
 use_repository old
 apt_in "$stage/lists-install" update 2>&1 | grep 127.0.0.1 || fail "apt-get update from the old repository"
@@ -106,21 +99,8 @@ user1() { env -i HOME="$home1" PATH=/usr/bin:/bin "$@"; }
 user2() {
   setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home2" PATH=/usr/bin:/bin "$@"
 }
-# Runs the desktop entry's command under Xvfb until Kalmora's window shows:
-# of the class Kalmora, whichever name (kalmora, kalmora-launch) started it.
-window_shows() {
-  "$@" xvfb-run -a sh -c '
-    '"$command"' &
-    for wait in $(seq 200); do
-      if xwininfo -root -tree | grep -q "(\"[a-z-]*\" \"Kalmora\")  *[1-9][0-9]*x"; then
-        kill $!; exit 0
-      fi
-      sleep 0.1
-    done
-    kill $!; exit 1'
-}
 command=$(sed -n 's/^Exec=//p' /usr/share/applications/cz.kalmora.Kalmora.desktop)
-window_shows user1 || fail "$previous: the menu entry's window did not show"
+window_shows "$command" user1 || fail "$previous: the menu entry's window did not show"
 folder1=$home1/.local/share/kalmora
 python3 - "$folder1/poznamky.ini" <<'PYTHON'
 import sys
@@ -162,7 +142,7 @@ apt_in "$stage/lists-upgrade" upgrade -y 2>&1 | grep -E "upgraded|kalmora" ||
 autostart=$home1/.config/autostart/kalmora.desktop
 desktop-file-validate "$autostart" || fail "the autostart entry is no longer valid"
 command=$(sed -n 's/^Exec=//p' "$autostart")
-window_shows user1 || fail "$current: the autostart entry did not start Kalmora ($command)"
+window_shows "$command" user1 || fail "$current: the autostart entry did not start Kalmora ($command)"
 user2 kalmora --today >/dev/null || fail "$current: kalmora --today of the second user"
 snapshot > "$stage/files-after"
 
