@@ -14,22 +14,24 @@ char* PutDigits(char* at, unsigned value, int width) {
   return at + width;
 }
 
+namespace {
+
 // Dates are formatted for every row of a calendar: by hand, which printf's
 // parsing of its format would take five times as long for.
-std::string IsoDate(const TCalendarDate& date) {
+std::string DigitsOf(const TCalendarDate& date, const char* separator) {
   char text[10];
   char* at = PutDigits(text, date.year, 4);
-  *at++ = '-';
+  if (*separator) *at++ = *separator;
   at = PutDigits(at, date.month, 2);
-  *at++ = '-';
-  PutDigits(at, date.day, 2);
-  return std::string(text, sizeof text);
+  if (*separator) *at++ = *separator;
+  at = PutDigits(at, date.day, 2);
+  return std::string(text, at);
 }
 
-std::string CompactDate(const TCalendarDate& date) {
-  char text[8];
-  PutDigits(PutDigits(PutDigits(text, date.year, 4), date.month, 2), date.day, 2);
-  return std::string(text, sizeof text);
-}
+}  // namespace
+
+std::string IsoDate(const TCalendarDate& date) { return DigitsOf(date, "-"); }
+
+std::string CompactDate(const TCalendarDate& date) { return DigitsOf(date, ""); }
 
 }  // namespace kalmora
