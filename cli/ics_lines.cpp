@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/terminal_text.h"
+#include "daylist/utf8.h"
 
 namespace kalmora {
 namespace {
@@ -62,8 +63,7 @@ void TIcsLine::Put(std::string_view text) {
     return;
   }
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t ascii = i;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    std::size_t ascii = PastAscii(text, i);
     if (ascii > i) {
       Plain(text.substr(i, ascii - i));
       i = ascii;
