@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "daylist/moment.h"
+#include "daylist/typed_date.h"
 #include "daylist/utf8.h"
 
 namespace kalmora {
@@ -50,18 +51,7 @@ std::optional<tpoznamka> NoteDateFromText(std::string_view dayMonth) {
 }
 
 std::optional<TCalendarDate> BirthdayFromText(std::string_view text, const TCalendarDate& today) {
-  std::size_t first = text.find('.');
-  std::size_t second = first == std::string_view::npos ? first : text.find('.', first + 1);
-  if (second == std::string_view::npos || text.size() - second - 1 != 4) return std::nullopt;
-  std::optional<int> day = SmallNumber(text.substr(0, first));
-  std::optional<int> month = SmallNumber(text.substr(first + 1, second - first - 1));
-  std::optional<int> year = SmallNumber(text.substr(second + 1), 4);
-  if (!day || !month || !year || !IsValidDate(*year, *month, *day)) return std::nullopt;
-  TCalendarDate date{static_cast<std::uint16_t>(*year), static_cast<std::uint16_t>(*month),
-                     static_cast<std::uint16_t>(*day)};
-  auto order = [](const TCalendarDate& d) { return (d.year * 13 + d.month) * 32 + d.day; };
-  if (order(date) > order(today)) return std::nullopt;
-  return date;
+  return ReadBirthday(text, today).value;
 }
 
 bool IsValidNoteText(std::string_view text) {

@@ -28,7 +28,8 @@ std::optional<tpoznamka> NoteDateFromText(std::string_view dayMonth);
 bool IsValidNoteText(std::string_view text);
 
 // A birthday as the user types it: day.month.year, the year in four
-// digits ("24.12.1980", "1.1.2000"), a date that has been by `today`.
+// digits ("24.12.1980", "1.1.2000", "24121980"), a date that has been by
+// `today`; ReadBirthday (typed_date.h) also says why a text is refused.
 std::optional<TCalendarDate> BirthdayFromText(std::string_view text, const TCalendarDate& today);
 
 }  // namespace kalmora
