@@ -300,8 +300,8 @@ void TForm1::NewNote1Click() {
   if (dialog.exec() != QDialog::Accepted) return;
   AddNote(InFolder(folder_, kNotesFile), dialog.Note());
   Reload1Click();
-  QDate date = dialog.DateEdit->date();
-  MakeCurrent(MakeDate(date.year(), date.month(), date.day()));
+  TCalendarDate date = dialog.RowDate();
+  MakeCurrent(MakeDate(date.year, date.month, date.day));
 }
 
 void TForm1::Birthday1Click() {

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "daylist/new_note.h"
+#include "daylist/typed_date.h"
 #include "files/birthday_setting.h"
 
 namespace kalmora {
@@ -13,10 +13,13 @@ TBirthdayDialog::TBirthdayDialog(const TCalendarDate& birthday, const TCalendarD
                                  QWidget* parent)
     : QDialog(parent), today_(today) {
   setWindowTitle("Narozeniny");
-  DateEdit = new QLineEdit(QString::fromStdString(BirthdayText(birthday)), this);
+  DateEdit = new TDateField(QString::fromStdString(BirthdayText(birthday)), this);
   DateEdit->setAccessibleName("Datum narození");
   DateEdit->setPlaceholderText("den.měsíc.rok, například 24.12.1980");
   DateEdit->setMinimumWidth(DateEdit->fontMetrics().averageCharWidth() * 30);
+  RefusalLabel = new QLabel(this);
+  RefusalLabel->setWordWrap(true);
+  RefusalLabel->hide();
 
   Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   Buttons->button(QDialogButtonBox::Ok)->setText("OK");
@@ -27,6 +30,7 @@ TBirthdayDialog::TBirthdayDialog(const TCalendarDate& birthday, const TCalendarD
 
   auto* form = new QFormLayout;
   form->addRow("&Datum narození:", DateEdit);
+  form->addRow(QString(), RefusalLabel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(Buttons);
@@ -36,12 +40,16 @@ TBirthdayDialog::TBirthdayDialog(const TCalendarDate& birthday, const TCalendarD
 }
 
 TCalendarDate TBirthdayDialog::Birthday() const {
-  return BirthdayFromText(DateEdit->text().toStdString(), today_).value_or(TCalendarDate{});
+  return ReadBirthday(DateEdit->text().toStdString(), today_).value.value_or(TCalendarDate{});
 }
 
 void TBirthdayDialog::EnableOk() {
-  bool date = BirthdayFromText(DateEdit->text().toStdString(), today_).has_value();
-  Buttons->button(QDialogButtonBox::Ok)->setEnabled(date);
+  TDateReading<TCalendarDate> reading = ReadBirthday(DateEdit->text().toStdString(), today_);
+  QString refusal = QString::fromStdString(reading.refusal);
+  RefusalLabel->setText(refusal);
+  RefusalLabel->setVisible(!refusal.isEmpty());
+  DateEdit->setAccessibleDescription(refusal);
+  Buttons->button(QDialogButtonBox::Ok)->setEnabled(reading.value.has_value());
 }
 
 }  // namespace kalmora

@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,36 +108,37 @@ TEST_F(NewNoteTest, InsertOffersTodayAfterAStartAndTheNotesDateAfterAnAdd) {
   std::unique_ptr<TForm1> form = Open();
   Activate(*form);
   EXPECT_EQ(form->report->rowAt(0), 0);
-  QList<QDate> offered;
+  QStringList offered;
   OnDialog([&](TNoteDialog& dialog) {
-    offered << dialog.DateEdit->date();
+    offered << dialog.DateEdit->text();
     Type(dialog, "Dnes");
     Key(dialog, Qt::Key_Return);
   });
   QTest::keyClick(form->report, Qt::Key_Insert);
   Activate(*form);
   OnDialog([&](TNoteDialog& dialog) {
-    offered << dialog.DateEdit->date();
-    dialog.DateEdit->setDate(QDate(2026, 12, 31));
+    offered << dialog.DateEdit->text();
+    dialog.DateEdit->setText("31.12.");
     Type(dialog, "Silvestr");
     Key(dialog, Qt::Key_Return);
   });
   QTest::keyClick(form->report, Qt::Key_Insert);
   Activate(*form);
   OnDialog([&](TNoteDialog& dialog) {
-    offered << dialog.DateEdit->date();
+    offered << dialog.DateEdit->text();
     Key(dialog, Qt::Key_Escape);
   });
   QTest::keyClick(form->report, Qt::Key_Insert);
   SetClock(nullptr);
-  EXPECT_EQ(offered, (QList<QDate>{{2026, 12, 24}, {2026, 12, 24}, {2026, 12, 31}}));
+  EXPECT_EQ(offered, (QStringList{"24.12.", "24.12.", "31.12."}));
   EXPECT_EQ(folder_.Read("poznamky.ini"), "12\n24\nDnes\n12\n31\nSilvestr\n-1\n");
   EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join(" ").toStdString();
 }
 
-// Tab runs top to bottom, as a screen reader hears the focus move; the
-// focus starts in the text, and Shift+Tab goes back up from it.
+// Tab runs top to bottom, one press a field, as a screen reader hears the
+// focus move; the focus starts in the text, and Shift+Tab goes back up
+// from it.
 TEST_F(NewNoteTest, TabRunsFromTheDateDownToCancel) {
   ShipFiles();
   std::unique_ptr<TForm1> form = Open();
@@ -150,9 +150,9 @@ TEST_F(NewNoteTest, TabRunsFromTheDateDownToCancel) {
     Type(dialog, "Dárky");  // OK, off without a text, takes no focus
     dialog.DateEdit->setFocus();
     forward << FocusName(dialog);
-    for (int tab = 0; tab < 10 && forward.last() != "Zrušit"; ++tab) {
+    for (int tab = 0; tab < 4; ++tab) {
       Key(dialog, Qt::Key_Tab);
-      if (forward.last() != FocusName(dialog)) forward << FocusName(dialog);
+      forward << FocusName(dialog);
     }
     dialog.TextEdit->setFocus();
     backward << FocusName(dialog);
@@ -162,7 +162,7 @@ TEST_F(NewNoteTest, TabRunsFromTheDateDownToCancel) {
   });
   QTest::keyClick(form->report, Qt::Key_Insert);
   EXPECT_EQ(first, "Text poznámky");
-  // The date's Tab steps through day, month and year before it leaves.
+  // One Tab a field: the date's parts take none.
   EXPECT_EQ(forward, (QStringList{"Datum", "Jak často", "Text poznámky", "OK", "Zrušit"}));
   EXPECT_EQ(backward, (QStringList{"Text poznámky", "Jak často"}));
 }
