@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +55,43 @@ class NewNoteTest : public FormFixture {
   }
   static void Key(QDialog& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(Focused(dialog), key, modifiers);
+  }
+  // Keys as a person types them: characters one by one, and {Name} for a
+  // key that types none: {A-d} and {A-t} (Alt and a label's letter),
+  // {Tab}, {S-Tab}, {Left}, {Right}, {Down}, {Bksp}, {KP,} (the keypad's
+  // decimal key, a comma on a Czech layout) and {Ret}.
+  static void Keys(QDialog& dialog, const QString& script) {
+    // The labels' letters reach the fields of the active window only.
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 5000));
+    static const QMap<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named{
+        {"A-d", {Qt::Key_D, Qt::AltModifier}},    {"A-t", {Qt::Key_T, Qt::AltModifier}},
+        {"Tab", {Qt::Key_Tab, Qt::NoModifier}},   {"S-Tab", {Qt::Key_Backtab, Qt::ShiftModifier}},
+        {"Left", {Qt::Key_Left, Qt::NoModifier}}, {"Right", {Qt::Key_Right, Qt::NoModifier}},
+        {"Down", {Qt::Key_Down, Qt::NoModifier}}, {"Bksp", {Qt::Key_Backspace, Qt::NoModifier}},
+        {"Ret", {Qt::Key_Return, Qt::NoModifier}}};
+    for (qsizetype at = 0; at < script.size(); ++at) {
+      if (script[at] != '{') {
+        QChar c = script[at];
+        if (c.unicode() < 0x80)
+          QTest::keyClick(Focused(dialog), c.toLatin1());
+        else
+          Type(dialog, c);
+        continue;
+      }
+      qsizetype end = script.indexOf('}', at);
+      QString name = script.mid(at + 1, end - at - 1);
+      at = end;
+      if (name == "KP,") {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Comma, Qt::KeypadModifier, ",");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Comma, Qt::KeypadModifier, ",");
+        QApplication::sendEvent(Focused(dialog), &press);
+        QApplication::sendEvent(Focused(dialog), &release);
+        continue;
+      }
+      ASSERT_TRUE(named.contains(name)) << name.toStdString();
+      Key(dialog, named[name].first, named[name].second);
+    }
   }
   // What a screen reader is told has the focus: the focused field's name,
   // or a button's text.
@@ -167,6 +205,133 @@ TEST_F(NewNoteTest, TabRunsFromTheDateDownToCancel) {
   EXPECT_EQ(backward, (QStringList{"Text poznámky", "Jak často"}));
 }
 
+// Dates typed key by key on Saturday 26 December 2026, where Insert offers
+// "26.12." selected: each lands as typed, whatever follows it, and the
+// list's current row is then the note's day.
+TEST_F(NewNoteTest, ADateLandsAsTyped) {
+  struct {
+    const char* keys;
+    const char* saved;  // month, day and text
+    const char* row;
+  } cases[] = {
+      {"{A-d}5.3.{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}5.3.2027{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}05.03.{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}15.1.{A-t}Dárky{Ret}", "1\n15\nDárky\n", "15.1."},
+      {"{A-d}24.12.{A-t}Dárky{Ret}", "12\n24\nDárky\n", "24.12."},
+      {"{A-d}15.1.2027{A-t}Dárky{Ret}", "1\n15\nDárky\n", "15.1."},
+      {"{A-d}24.12.2027{A-t}Dárky{Ret}", "12\n24\nDárky\n", "24.12."},
+      {"{A-d}29.3.2027{A-t}Dárky{Ret}", "3\n29\nDárky\n", "29.3."},
+      {"{A-d}1.1.2027{A-t}Dárky{Ret}", "1\n1\nDárky\n", "1.1."},
+      {"{A-d}15012027{A-t}Dárky{Ret}", "1\n15\nDárky\n", "15.1."},
+      {"{A-d}0503{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}5.3{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      // Shift+Tab from the text reaches the date in two presses, Tab leaves it in one.
+      {"Dárky{S-Tab}{S-Tab}5.3.{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}5.3.{Tab}{Tab}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      // Left selects the day, "." moves on to the month, Right selects it.
+      {"{A-d}{Left}7.3{A-t}Dárky{Ret}", "3\n7\nDárky\n", "7.3."},
+      {"{A-d}{Left}{Right}3{A-t}Dárky{Ret}", "3\n26\nDárky\n", "26.3."},
+      {"{A-d}5..3..{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}5{KP,}3{KP,}{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}5.4{Bksp}3.{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}31.1.{Tab}{Down}{A-t}Dárky{Ret}", "0\n31\nDárky\n", "31.1."},
+  };
+  SetClock([] { return MakeDate(2026, 12, 26) + 0.5; });
+  for (const auto& c : cases) {
+    ShipFiles();
+    std::unique_ptr<TForm1> form = Open();
+    Activate(*form);
+    OnDialog([&](TNoteDialog& dialog) { Keys(dialog, QString::fromUtf8(c.keys)); });
+    QTest::keyClick(form->report, Qt::Key_Insert);
+    EXPECT_EQ(folder_.Read("poznamky.ini"), std::string(c.saved) + "-1\n") << c.keys;
+    EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), c.row) << c.keys;
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join(" ").toStdString();
+  }
+  SetClock(nullptr);
+}
+
+// A date that is none keeps OK off, and the dialog says why, where the
+// screen reader reads the field too.
+TEST_F(NewNoteTest, ARefusedDateSaysWhyAndSavesNothing) {
+  struct {
+    const char* keys;
+    const char* refusal;
+  } cases[] = {
+      {"{A-d}30.2.", "30.2. není den v roce"},
+      {"{A-d}29.2.2027", "29.2.2027 není den v roce"},
+      {"{A-d}153", "153 není datum ve tvaru den.měsíc., například 24.12."},
+      {"{A-d}{Bksp}", "Napište datum jako den.měsíc., například 24.12."},
+  };
+  ShipFiles();
+  std::unique_ptr<TForm1> form = Open();
+  for (const auto& c : cases) {
+    Activate(*form);
+    QString shown, described;
+    bool okEnabled = true, labelVisible = false;
+    OnDialog([&](TNoteDialog& dialog) {
+      Type(dialog, "Dárky");
+      Keys(dialog, QString::fromUtf8(c.keys));
+      shown = dialog.RefusalLabel->text();
+      labelVisible = dialog.RefusalLabel->isVisible();
+      described = dialog.DateEdit->accessibleDescription();
+      okEnabled = dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled();
+      Key(dialog, Qt::Key_Return);  // nothing: OK is off
+      Key(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(form->report, Qt::Key_Insert);
+    EXPECT_EQ(shown, QString::fromUtf8(c.refusal)) << c.keys;
+    EXPECT_EQ(described, shown) << c.keys;
+    EXPECT_TRUE(labelVisible) << c.keys;
+    EXPECT_FALSE(okEnabled) << c.keys;
+  }
+  EXPECT_EQ(folder_.Read("poznamky.ini"), "-1\n");
+}
+
+// The choices name the typed day and month; a monthly note on a day that
+// some months lack says which it skips.
+TEST_F(NewNoteTest, HowOftenNamesTheDayAndAMonthlyNoteSaysWhatItSkips) {
+  struct {
+    const char* date;
+    QStringList choices;
+    const char* skipped;  // with "každý měsíc"
+  } cases[] = {
+      {"26.12.",
+       {"každý rok 26. prosince", "každý měsíc 26. dne", "každý den v prosinci, každý rok",
+        "každý den"},
+       ""},
+      {"28.2.",
+       {"každý rok 28. února", "každý měsíc 28. dne", "každý den v únoru, každý rok", "každý den"},
+       ""},
+      {"29.2.",
+       {"každý rok 29. února", "každý měsíc 29. dne", "každý den v únoru, každý rok", "každý den"},
+       "Únor má 29. den jen v přestupném roce, jinak se v něm poznámka neukáže."},
+      {"30.7.",
+       {"každý rok 30. července", "každý měsíc 30. dne", "každý den v červenci, každý rok",
+        "každý den"},
+       "Únor nemá 30. den, v únoru se poznámka neukáže."},
+      {"31.1.",
+       {"každý rok 31. ledna", "každý měsíc 31. dne", "každý den v lednu, každý rok", "každý den"},
+       "Únor, duben, červen, září a listopad nemají 31. den, v nich se poznámka neukáže."},
+  };
+  TNoteDialog dialog(TCalendarDate{2026, 12, 26}, nullptr);
+  dialog.show();
+  for (const auto& c : cases) {
+    dialog.DateEdit->setText(c.date);
+    QStringList choices;
+    for (int choice = 0; choice < dialog.HowOftenBox->count(); ++choice)
+      choices << dialog.HowOftenBox->itemText(choice);
+    EXPECT_EQ(choices, c.choices) << c.date;
+    for (int choice = 0; choice < dialog.HowOftenBox->count(); ++choice) {
+      dialog.HowOftenBox->setCurrentIndex(choice);
+      bool monthly = choice == TNoteDialog::hoThisDayEveryMonth;
+      QString skipped = monthly ? QString::fromUtf8(c.skipped) : QString();
+      EXPECT_EQ(dialog.ShortMonthsLabel->text(), skipped) << c.date << " " << choice;
+      EXPECT_EQ(dialog.ShortMonthsLabel->isVisible(), !skipped.isEmpty()) << c.date;
+    }
+  }
+}
+
 // Each choice of how often, in the order the box offers them, and what the
 // note keeps of 24 December: 0 stands for every day or every month.
 TEST_F(NewNoteTest, EachChoiceOfHowOftenKeepsItsPartOfTheDate) {
@@ -226,10 +391,9 @@ TEST_F(NewNoteTest, AFailedAddShowsItsErrorAndChangesNothing) {
 }
 
 // "Narozeniny…" by keyboard: the menu key, its underlined letter, the date
-// typed as day.month.year, Enter. The settings file keeps every other byte,
-// its line ends and what follows its last setting, and the status bar
-// counts from the new birthday at once (16801 days from 24.12.1980 to
-// 24.12.2026, as Python's datetime counts them).
+// typed as day.month.year (one that is none says why), Enter. The settings file keeps every other
+// byte, its line ends and what follows its last setting, and the status bar counts from the new
+// birthday at once (16801 days from 24.12.1980 to 24.12.2026, as Python's datetime counts them).
 class BirthdayTest : public NewNoteTest {};
 
 TEST_F(BirthdayTest, TheDialogWritesTheBirthdayLineAndTheStatusBarFollows) {
@@ -252,10 +416,15 @@ TEST_F(BirthdayTest, TheDialogWritesTheBirthdayLineAndTheStatusBarFollows) {
     std::unique_ptr<TForm1> form = Open();
     Activate(*form);
     QString offered;
+    QStringList refusals;
     bool okForTheFuture = true;
     OnDialog<TBirthdayDialog>([&](TBirthdayDialog& dialog) {
       offered = dialog.DateEdit->text();
+      Type(dialog, "31.2.1980");
+      refusals << dialog.RefusalLabel->text();
+      dialog.DateEdit->selectAll();
       Type(dialog, "25.12.2026");  // tomorrow: no birthday yet
+      refusals << dialog.RefusalLabel->text();
       okForTheFuture = dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled();
       dialog.DateEdit->selectAll();
       Type(dialog, "24.12.1980");
@@ -266,6 +435,10 @@ TEST_F(BirthdayTest, TheDialogWritesTheBirthdayLineAndTheStatusBarFollows) {
     QTest::keyClick(form->PopupMenu1, Qt::Key_A);
     EXPECT_EQ(offered, "1.1.2000") << c.name;
     EXPECT_FALSE(okForTheFuture) << c.name;
+    EXPECT_EQ(refusals, (QStringList{"31.2.1980 není den v roce",
+                                     "25.12.2026 je v budoucnosti, narozeniny mohou být "
+                                     "nejpozději dnes"}))
+        << c.name;
     EXPECT_EQ(folder_.Read("setup.ini"), c.after) << c.name;
     EXPECT_EQ(form->StatusPanelText(),
               "Už jsi prožil 16801 dní, což je přibližně 403224 hodin nebo 24193440 minut")
