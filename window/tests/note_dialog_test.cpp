@@ -185,8 +185,8 @@ TEST_F(NewNoteTest, TabRunsFromTheDateDownToCancel) {
   QString first;
   OnDialog([&](TNoteDialog& dialog) {
     first = FocusName(dialog);
-    Type(dialog, "Dárky");  // OK, off without a text, takes no focus
-    dialog.DateEdit->setFocus();
+    Type(dialog, "Dárky");                          // OK, off without a text, takes no focus
+    dialog.DateEdit->setFocus(Qt::TabFocusReason);  // all of it selected, as Tab leaves it
     forward << FocusName(dialog);
     for (int tab = 0; tab < 4; ++tab) {
       Key(dialog, Qt::Key_Tab);
@@ -229,6 +229,7 @@ TEST_F(NewNoteTest, ADateLandsAsTyped) {
       // Shift+Tab from the text reaches the date in two presses, Tab leaves it in one.
       {"Dárky{S-Tab}{S-Tab}5.3.{Ret}", "3\n5\nDárky\n", "5.3."},
       {"{A-d}5.3.{Tab}{Tab}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}{Tab}{Down}{A-t}Dárky{Ret}", "0\n26\nDárky\n", "26.12."},
       // Left selects the day, "." moves on to the month, Right selects it.
       {"{A-d}{Left}7.3{A-t}Dárky{Ret}", "3\n7\nDárky\n", "7.3."},
       {"{A-d}{Left}{Right}3{A-t}Dárky{Ret}", "3\n26\nDárky\n", "26.3."},
