@@ -124,7 +124,6 @@ tpoznamka TNoteDialog::Note() const {
 }
 
 TCalendarDate TNoteDialog::RowDate() const {
-  if (date_.year != 0) return date_;
   return NextDateOn(date_.day, date_.month, offered_).value_or(offered_);
 }
 

@@ -30,8 +30,9 @@ class TNoteDialog : public QDialog {
 
   // The note as the file will hold it: 0 for "every" month or day.
   tpoznamka Note() const;
-  // The date whose row shows the note: the typed year's, or else the first
-  // such day from the date the dialog offered.
+  // The date whose row shows the note: its first day on or after the date
+  // the dialog offered, whatever year was typed, as the note comes every
+  // year.
   TCalendarDate RowDate() const;
 
   TDateField* DateEdit;

@@ -216,6 +216,7 @@ TEST_F(NewNoteTest, ADateLandsAsTyped) {
   } cases[] = {
       {"{A-d}5.3.{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
       {"{A-d}5.3.2027{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
+      {"{A-d}5.3.2030{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},  // its row of 2027
       {"{A-d}05.03.{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
       {"{A-d}15.1.{A-t}Dárky{Ret}", "1\n15\nDárky\n", "15.1."},
       {"{A-d}24.12.{A-t}Dárky{Ret}", "12\n24\nDárky\n", "24.12."},
