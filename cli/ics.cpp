@@ -86,6 +86,28 @@ void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row
   PutIcsLine(out, "END:VEVENT");
 }
 
+// A public holiday as an event of its own, beside the day's name-day event,
+// whose text and UID stay as they were: one holiday a day, so the date
+// alone makes its UID.
+void WriteHolidayEvent(const TDayRow& row, const std::string& stamp, TTextOut& out) {
+  if (!row.publicHoliday.IsDayOff()) return;
+  TCalendarDate date = SplitDate(row.date);
+  PutIcsLine(out, "BEGIN:VEVENT");
+  PutIcsLine(out, "UID:" + IsoDate(date) + "-holiday@kalmora");
+  PutIcsLine(out, "DTSTAMP:" + stamp);
+  PutIcsLine(out, "DTSTART;VALUE=DATE:" + CompactDate(date));
+  PutIcsLine(out, EventEnd(date));
+  TIcsLine summary(out, "SUMMARY:");
+  summary.PutText(HolidayName(row.publicHoliday));
+  summary.End();
+  TIcsLine description(out, "DESCRIPTION:");
+  description.PutText(row.publicHoliday.stateName.empty() ? "Ostatní svátek" : "Státní svátek");
+  description.PutText(", den pracovního klidu");
+  description.End();
+  PutIcsLine(out, "TRANSP:TRANSPARENT");
+  PutIcsLine(out, "END:VEVENT");
+}
+
 }  // namespace
 
 void WriteIcs(const TTextRequest& request, const std::string& folder,
@@ -106,6 +128,7 @@ void WriteIcs(const TTextRequest& request, const std::string& folder,
   ForEachRow(loaded, now, request.rows,
              [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
                WriteEvent(rows, i, row, stamp, out);
+               WriteHolidayEvent(row, stamp, out);
              });
 }
 

@@ -1,4 +1,5 @@
-// kalmora --list [N] [--tsv]: the list's rows in columns, or tab-separated.
+// kalmora --list [N] [--tsv]: the list's rows in columns, or tab-separated;
+// a public holiday's name comes last, after the notes.
 #include <algorithm>
 
 #include "cli/outputs.h"
@@ -16,6 +17,7 @@ const char* MarkerText(TDayMarker marker) {
     case dmToday:
       return ">";
     case dmWeekend:
+    case dmHoliday:
       return "*";
     default:
       return " ";
@@ -30,12 +32,50 @@ std::string TsvField(std::string_view text) {
   return ShownText(field);
 }
 
-std::size_t NameDayColumn(const TNameDayTable& nameDays) {
+// The widest name-day field: the table's names, and the names beside a
+// movable holiday in the years the list shows.
+std::size_t NameDayColumn(const TDayListView& rows, const TNameDayTable& nameDays) {
   std::size_t widest = 0;
   for (int month = 1; month <= 12; ++month)
     for (int day = 1; day <= MonthLength(2024, month); ++day)
       widest = std::max(widest, Columns(nameDays.Slot(month, day)));
+  if (rows.Count() > 0) {
+    int first = SplitDate(rows.DateOf(0)).year;
+    int last = SplitDate(rows.DateOf(rows.Count() - 1)).year;
+    for (int year = std::max(first, 1583); year <= last; ++year) {
+      TCalendarDate easter = EasterSunday(year);
+      TMoment sunday = MakeDate(easter.year, easter.month, easter.day);
+      for (int offset : {-2, 1}) {
+        TCalendarDate date = SplitDate(DateAtOffset(offset, sunday));
+        widest = std::max(widest, Columns(ShownText(NameDayFieldFor(date, nameDays))));
+      }
+    }
+  }
   return std::min(widest, kWidestNameDayColumn);
+}
+
+void WriteTsvRow(const TDayListView& rows, std::int64_t i, const TDayRow& row, TTextOut& out) {
+  out << (row.marker == dmNone ? "" : MarkerText(row.marker)) << '\t'
+      << IsoDate(SplitDate(row.date)) << '\t' << TsvField(row.NameDayField()) << '\t';
+  rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << TsvField(piece); });
+  out << '\t' << TsvField(HolidayName(row.publicHoliday)) << '\n';
+}
+
+// The notes start in one column; a holiday's name comes after them, in
+// brackets, unless the name-day file already gives it.
+void WriteColumnsRow(const TDayListView& rows, std::int64_t i, const TDayRow& row,
+                     std::size_t nameColumn, TTextOut& out) {
+  std::string nameDay = ShownText(row.NameDayField());
+  out << MarkerText(row.marker) << ' ' << std::string(6 - row.dateText.size(), ' ') << row.dateText
+      << "  " << nameDay;
+  std::string holiday = ShownText(HolidayName(row.publicHoliday));
+  if (nameDay.find(holiday) != std::string::npos) holiday.clear();
+  bool notes = rows.HasNotes(i);
+  if (notes || !holiday.empty())
+    out << std::string(nameColumn - std::min(nameColumn, Columns(nameDay)), ' ') << "  ";
+  if (notes) rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << ShownText(piece); });
+  if (!holiday.empty()) out << (notes ? "  [" : "[") << holiday << ']';
+  out << '\n';
 }
 
 }  // namespace
@@ -44,25 +84,15 @@ void WriteList(const TTextRequest& request, const std::string& folder,
                const TDateConventions& conventions, TMoment now, TTextOut& out) {
   TLoadedFolder loaded;
   LoadAll(folder, conventions, now, loaded);
-  std::size_t nameColumn = NameDayColumn(loaded.nameDays);
-  ForEachRow(
-      loaded, now, request.rows, [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
-        if (request.tsv) {
-          out << (row.marker == dmNone ? "" : MarkerText(row.marker)) << '\t'
-              << IsoDate(SplitDate(row.date)) << '\t' << TsvField(row.NameDayField()) << '\t';
-          rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << TsvField(piece); });
-          out << '\n';
-          return;
-        }
-        std::string nameDay = ShownText(row.NameDayField());
-        out << MarkerText(row.marker) << ' ' << std::string(6 - row.dateText.size(), ' ')
-            << row.dateText << "  " << nameDay;
-        if (rows.HasNotes(i)) {
-          out << std::string(nameColumn - std::min(nameColumn, Columns(nameDay)), ' ') << "  ";
-          rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << ShownText(piece); });
-        }
-        out << '\n';
-      });
+  std::size_t nameColumn = NameDayColumn(
+      TDayListView(loaded.settings, loaded.nameDays, loaded.notes, now), loaded.nameDays);
+  ForEachRow(loaded, now, request.rows,
+             [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
+               if (request.tsv)
+                 WriteTsvRow(rows, i, row, out);
+               else
+                 WriteColumnsRow(rows, i, row, nameColumn, out);
+             });
 }
 
 }  // namespace kalmora

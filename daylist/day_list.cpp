@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "daylist/errors.h"
-#include "daylist/holidays.h"
 
 namespace kalmora {
 namespace {
@@ -27,7 +26,8 @@ std::string StatusText(std::int32_t daysLived) {
 }
 
 std::string CaptionText(TMoment today, const TDateConventions& conventions) {
-  return CaptionDateText(today, conventions);
+  return NameDayField(CaptionDateText(today, conventions),
+                      HolidayName(HolidayOn(SplitDate(today))));
 }
 
 TRowRange RowOffsets(const TSettings& settings) {
@@ -44,7 +44,8 @@ std::int64_t BuildableRowCount(TRowRange range, TMoment today) {
 
 TDayMarker MarkerFor(std::int64_t offset, TMoment date) {
   if (offset == 0) return dmToday;
-  return IsWeekend(date) || IsPublicHoliday(SplitDate(date)) ? dmWeekend : dmNone;
+  if (IsPublicHoliday(SplitDate(date))) return dmHoliday;
+  return IsWeekend(date) ? dmWeekend : dmNone;
 }
 
 std::string NameDayFieldFor(const TCalendarDate& date, const TNameDayTable& nameDays) {
@@ -91,8 +92,8 @@ std::string TDayListView::NameDayFieldOf(std::int64_t index, std::size_t limit) 
   return NameDayField(names.substr(0, limit), MovableHolidayName(date));
 }
 
-bool TDayListView::PublicHolidayOf(std::int64_t index) const {
-  return IsPublicHoliday(SplitDate(DateOf(index)));
+THoliday TDayListView::HolidayOf(std::int64_t index) const {
+  return HolidayOn(SplitDate(DateOf(index)));
 }
 
 std::string TDayListView::NotesOf(std::int64_t index, std::size_t limit) const {
@@ -109,7 +110,7 @@ TDayRow TDayListView::Row(std::int64_t index, std::size_t notesLimit) const {
           RowDateText(split),
           NameDayFor(split, *nameDays_),
           NotesFor(split, *notes_, notesLimit),
-          IsPublicHoliday(split),
+          HolidayOn(split),
           MovableHolidayName(split)};
 }
 

@@ -7,14 +7,15 @@
 
 #include "daylist/data_model.h"
 #include "daylist/date_text.h"
+#include "daylist/holidays.h"
 #include "daylist/moment.h"
 
 namespace kalmora {
 
 // The marker of a row; its value is the index of the marker image.
-enum TDayMarker : int { dmNone = -1, dmToday = 0, dmWeekend = 1 };
+// A public holiday has a marker of its own, on a weekend too.
+enum TDayMarker : int { dmNone = -1, dmToday = 0, dmWeekend = 1, dmHoliday = 2 };
 
-// The marker is the weekend's on a public holiday too.
 struct TDayRow {
   std::int32_t offset = 0;  // days from today
   TMoment date = 0;
@@ -22,7 +23,7 @@ struct TDayRow {
   std::string dateText;
   std::string_view nameDayText;  // the name-day table's own text
   std::string notesText;
-  bool publicHoliday = false;
+  THoliday publicHoliday;    // the day off's names, or none
   std::string_view holiday;  // a movable holiday's name, or empty
 
   // The name-day field as it is shown: the names and a movable holiday;
@@ -40,6 +41,7 @@ struct TRowRange {
 };
 
 std::string StatusText(std::int32_t daysLived);
+// The caption's date in words, and on a public holiday its name after ", ".
 std::string CaptionText(TMoment today, const TDateConventions& conventions);
 
 TRowRange RowOffsets(const TSettings& settings);
@@ -80,7 +82,7 @@ class TDayListView {
   // The name-day field as Row() gives it, at most its first `limit` bytes
   // of names.
   std::string NameDayFieldOf(std::int64_t index, std::size_t limit = std::string::npos) const;
-  bool PublicHolidayOf(std::int64_t index) const;
+  THoliday HolidayOf(std::int64_t index) const;
   std::string NotesOf(std::int64_t index, std::size_t limit = std::string::npos) const;
 
   // The notes of row `index` as Row() joins them, in pieces (see

@@ -10,10 +10,21 @@ constexpr int kFirstGoodFridayYear = 2016;  // its amendment of 2015
 
 struct TFixedHoliday {
   int month, day;
+  THoliday holiday;
 };
-constexpr TFixedHoliday kFixedHolidays[] = {{1, 1},   {5, 1},   {5, 8},   {7, 5},
-                                            {7, 6},   {9, 28},  {10, 28}, {11, 17},
-                                            {12, 24}, {12, 25}, {12, 26}};
+constexpr TFixedHoliday kFixedHolidays[] = {
+    {1, 1, {"Den obnovy samostatného českého státu", "Nový rok"}},
+    {5, 1, {"", "Svátek práce"}},
+    {5, 8, {"Den vítězství", ""}},
+    {7, 5, {"Den slovanských věrozvěstů Cyrila a Metoděje", ""}},
+    {7, 6, {"Den upálení mistra Jana Husa", ""}},
+    {9, 28, {"Den české státnosti", ""}},
+    {10, 28, {"Den vzniku samostatného československého státu", ""}},
+    {11, 17, {"Den boje za svobodu a demokracii a Mezinárodní den studentstva", ""}},
+    {12, 24, {"", "Štědrý den"}},
+    {12, 25, {"", "1. svátek vánoční"}},
+    {12, 26, {"", "2. svátek vánoční"}},
+};
 
 std::chrono::sys_days Days(const TCalendarDate& date) {
   using namespace std::chrono;
@@ -44,11 +55,23 @@ std::string_view MovableHolidayName(const TCalendarDate& date) {
   return {};
 }
 
-bool IsPublicHoliday(const TCalendarDate& date) {
-  if (date.year < kFirstHolidayYear) return false;
-  for (const TFixedHoliday& holiday : kFixedHolidays)
-    if (date.month == holiday.month && date.day == holiday.day) return true;
-  return !MovableHolidayName(date).empty();
+THoliday HolidayOn(const TCalendarDate& date) {
+  if (date.year < kFirstHolidayYear) return {};
+  for (const TFixedHoliday& fixed : kFixedHolidays)
+    if (date.month == fixed.month && date.day == fixed.day) return fixed.holiday;
+  return {.stateName = {}, .otherName = MovableHolidayName(date)};
+}
+
+bool IsPublicHoliday(const TCalendarDate& date) { return HolidayOn(date).IsDayOff(); }
+
+std::string HolidayName(const THoliday& holiday) {
+  return NameDayField(holiday.stateName, holiday.otherName);
+}
+
+std::string HolidayDescription(const THoliday& holiday) {
+  if (!holiday.IsDayOff()) return {};
+  return (holiday.stateName.empty() ? "ostatní svátek: " : "státní svátek: ") +
+         HolidayName(holiday);
 }
 
 std::string NameDayField(std::string_view names, std::string_view holiday) {

@@ -141,7 +141,8 @@ TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, b
   Edit1 = ui_->Edit1;
   Reload1 = ui_->Reload1;
   Timer1 = new TAutoCloseTimer(this);
-  ImageList1 = {QPixmap(":/markers/today"), QPixmap(":/markers/weekend")};
+  ImageList1 = {QPixmap(":/markers/today"), QPixmap(":/markers/weekend"),
+                QPixmap(":/markers/holiday")};
 
   SetUpList();
   designedClient_ = Scaled(size());

@@ -99,7 +99,7 @@ class TForm1 : public QMainWindow {
   QAction* Reload1;
   QAction* NewNote1;
   QAction* Birthday1;
-  QList<QPixmap> ImageList1;  // index 0 the today arrow, 1 the weekend asterisk
+  QList<QPixmap> ImageList1;  // the today arrow, the weekend asterisk, the holiday flag
 
  protected:
   bool event(QEvent* event) override;

@@ -16,13 +16,20 @@ QString CellText(std::string_view text) {
   return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-// What the marker image says, a public holiday told apart from a weekend.
-QString MarkerName(TDayMarker marker, bool publicHoliday) {
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What the marker image says: today, a weekend or which holiday.
+QString MarkerName(TDayMarker marker, const THoliday& holiday) {
+  QString day = FromUtf8(HolidayDescription(holiday));
   switch (marker) {
     case dmToday:
-      return publicHoliday ? QStringLiteral("dnes, státní svátek") : QStringLiteral("dnes");
+      return day.isEmpty() ? QStringLiteral("dnes") : QStringLiteral("dnes, ") + day;
     case dmWeekend:
-      return publicHoliday ? QStringLiteral("státní svátek") : QStringLiteral("víkend");
+      return QStringLiteral("víkend");
+    case dmHoliday:
+      return day;
     default:
       return QString();
   }
@@ -84,7 +91,12 @@ QVariant TDayListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
       // What the marker image says, for a screen reader.
       if (index.column() != kMarkerColumn) return {};
-      return MarkerName(rows_.MarkerOf(index.row()), rows_.PublicHolidayOf(index.row()));
+      return MarkerName(rows_.MarkerOf(index.row()), rows_.HolidayOf(index.row()));
+    case Qt::ToolTipRole:
+      // The marker says what it means; the rest of a holiday's row names it.
+      if (index.column() == kMarkerColumn)
+        return MarkerName(rows_.MarkerOf(index.row()), rows_.HolidayOf(index.row()));
+      return FromUtf8(HolidayDescription(rows_.HolidayOf(index.row())));
     case Qt::TextAlignmentRole:
       if (index.column() < alignments_.size())
         return QVariant::fromValue(alignments_[index.column()] | Qt::AlignVCenter);

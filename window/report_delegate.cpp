@@ -1,8 +1,11 @@
 #include "window/report_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolTip>
 
 namespace kalmora {
 
@@ -17,6 +20,16 @@ QString TextForCell(const QString& text, const QFontMetrics& metrics, int width)
   if (text[cut - 1].isHighSurrogate()) ++cut;
   QString start = text.first(cut);
   return metrics.horizontalAdvance(start) > 2 * width ? start : text;
+}
+
+QString CellToolTip(const QString& wholeText, bool cut, const QString& ownTip) {
+  if (!cut) return ownTip;
+  // Rich text, which a tooltip wraps, instead of one line as wide as the screen.
+  QString tip = QStringLiteral("<p style='white-space:pre-wrap'>") + wholeText.toHtmlEscaped() +
+                QStringLiteral("</p>");
+  if (!ownTip.isEmpty())
+    tip += QStringLiteral("<p>") + ownTip.toHtmlEscaped() + QStringLiteral("</p>");
+  return tip;
 }
 
 TReportDelegate::TReportDelegate(const TColours& colours, int markerColumn, QObject* parent)
@@ -53,6 +66,37 @@ void TReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   QSize size = marker.deviceIndependentSize().toSize();
   painter->drawPixmap(QStyle::alignedRect(cell.direction, Qt::AlignCenter, size, cell.rect),
                       marker);
+}
+
+// Whether the cell's one line elides its text: the text is wider than what
+// the style lays it out in, less the margins the style keeps on each side.
+namespace {
+
+bool CutsItsText(const QStyleOptionViewItem& cell) {
+  if (cell.text.isEmpty()) return false;
+  QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+  QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
+  int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+  return cell.fontMetrics.horizontalAdvance(cell.text) > room.width() - 2 * margin;
+}
+
+}  // namespace
+
+bool TReportDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  QStyleOptionViewItem cell(option);
+  initStyleOption(&cell, index);
+  QString tip = CellToolTip(index.data(Qt::DisplayRole).toString(), CutsItsText(cell),
+                            index.data(Qt::ToolTipRole).toString());
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+  return true;
 }
 
 }  // namespace kalmora

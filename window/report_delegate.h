@@ -16,6 +16,10 @@ namespace kalmora {
 // their first words is most of a paint.
 QString TextForCell(const QString& text, const QFontMetrics& metrics, int width);
 
+// A cell's tooltip: its whole text where the cell cuts it, wrapped as a
+// paragraph, then the model's own tooltip; empty where neither has any.
+QString CellToolTip(const QString& wholeText, bool cut, const QString& ownTip);
+
 class TReportDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -30,6 +34,10 @@ class TReportDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  // A cell whose text is cut shows the whole of it as its tooltip, above
+  // what the list's model gives as the cell's tooltip.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

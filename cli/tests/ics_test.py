@@ -2,7 +2,8 @@
 """kalmora --ics read by a real iCalendar parser (python3-icalendar) and
 checked event by event against the rows of kalmora --list --tsv: one all-day
 event for each day with a name day or notes, "Svátek: ..." as its summary,
-the notes as its description, and the same UID on every run."""
+the notes as its description; after it, on a public holiday, one named as the
+holiday; and the same UID on every run."""
 import datetime
 import os
 import shutil
@@ -11,6 +12,7 @@ import sys
 import tempfile
 
 import icalendar
+from dateutil.easter import easter
 
 kalmora, data = sys.argv[1], sys.argv[2]
 folder = tempfile.mkdtemp()
@@ -33,18 +35,49 @@ try:
     events = calendar.walk("VEVENT")
 
     rows = [line.split("\t") for line in run("--list", "400", "--tsv").splitlines()]
-    expected = [row for row in rows if row[2] or row[3]]
-    assert len(events) == len(expected) == 367, (len(events), len(expected))
-    for event, (marker, date, name_day, notes) in zip(events, expected):
+    expected = []
+    for row in rows:
+        if row[2] or row[3]:
+            expected.append(row)
+        if row[4]:
+            expected.append(row[:2] + [None, None, row[4]])
+    # The law's names of the days off (zákon č. 245/2000 Sb.), Easter's by
+    # python-dateutil: each of the list's days off, and every date of a
+    # fixed one, named so.
+    fixed = {(1, 1): "Den obnovy samostatného českého státu, Nový rok", (5, 1): "Svátek práce",
+             (5, 8): "Den vítězství", (7, 5): "Den slovanských věrozvěstů Cyrila a Metoděje",
+             (7, 6): "Den upálení mistra Jana Husa", (9, 28): "Den české státnosti",
+             (10, 28): "Den vzniku samostatného československého státu",
+             (11, 17): "Den boje za svobodu a demokracii a Mezinárodní den studentstva",
+             (12, 24): "Štědrý den", (12, 25): "1. svátek vánoční", (12, 26): "2. svátek vánoční"}
+
+    def law(day):
+        sunday = easter(day.year)
+        movable = {sunday - datetime.timedelta(days=2): "Velký pátek",
+                   sunday + datetime.timedelta(days=1): "Velikonoční pondělí"}
+        return fixed.get((day.month, day.day)) or movable.get(day, "")
+
+    for row in rows:
+        assert row[4] == law(datetime.date.fromisoformat(row[1])), row
+    holidays = [row for row in expected if row[2] is None]
+    assert {(d.month, d.day) for d in map(datetime.date.fromisoformat, (r[1] for r in holidays))} \
+        >= set(fixed), "every fixed holiday is in a year's list"
+    assert len(events) == len(expected) == 367 + len(holidays), (len(events), len(expected))
+    for event, (marker, date, name_day, notes, holiday) in zip(events, expected):
         day = datetime.date.fromisoformat(date)
         assert event.decoded("DTSTART") == day, (event.decoded("DTSTART"), day)
         assert event.decoded("DTEND") == day + datetime.timedelta(days=1)
         assert isinstance(event.decoded("DTSTART"), datetime.date)
         assert not isinstance(event.decoded("DTSTART"), datetime.datetime), "an all-day event"
         summary = str(event["SUMMARY"])
+        assert event["DTSTAMP"]
+        assert marker in ("*", ">") or name_day is not None, "a holiday is a day off"
+        if name_day is None:
+            assert summary == holiday, (summary, holiday)
+            assert str(event["DESCRIPTION"]).endswith("svátek, den pracovního klidu")
+            continue
         assert summary == (f"Svátek: {name_day}" if name_day else notes), summary
         assert str(event.get("DESCRIPTION", "")) == notes, (event.get("DESCRIPTION"), notes)
-        assert event["DTSTAMP"]
     christmas = [e for e in events if str(e["SUMMARY"]) == "Svátek: Adam, Eva"][0]
     assert str(christmas["DESCRIPTION"]) == "Štědrý den, večeře; dárky"
 

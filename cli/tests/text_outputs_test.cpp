@@ -138,10 +138,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The public holidays as days off ("*") and the movable ones by name, around
-// Easter 2027 and 2026 and on 28.10. and 17.11.; in 2015, before the law
-// made it a holiday, Velký pátek is a working day and has no name.
-TEST_F(TextOutputs, PublicHolidaysAreDaysOffAndEasterHasItsNames) {
+// The public holidays as days off ("*"), each with the law's name in the
+// last field, around Easter 2027 and 2026 and on 28.9. and 17.11.; the
+// movable ones also by name in the name-day field, which the name-day file
+// cannot hold; in 2015, before the law made it a holiday, Velký pátek is a
+// working day and has no name.
+TEST_F(TextOutputs, PublicHolidaysAreDaysOffWithTheirNames) {
   struct {
     TMoment now;
     const char* rows;
@@ -149,42 +151,85 @@ TEST_F(TextOutputs, PublicHolidaysAreDaysOffAndEasterHasItsNames) {
   } cases[] = {
       {MakeDate(2027, 3, 27) + 0.5,
        "6",
-       {"\t2027-03-25\tMarián\t", "*\t2027-03-26\tEmanuel, Velký pátek\t", ">\t2027-03-27\tDita\t",
-        "*\t2027-03-28\tSoňa\t", "*\t2027-03-29\tTaťána, Velikonoční pondělí\t",
-        "\t2027-03-30\tArnošt\t"}},
+       {"\t2027-03-25\tMarián\t\t", "*\t2027-03-26\tEmanuel, Velký pátek\t\tVelký pátek",
+        ">\t2027-03-27\tDita\t\t", "*\t2027-03-28\tSoňa\t\t",
+        "*\t2027-03-29\tTaťána, Velikonoční pondělí\t\tVelikonoční pondělí",
+        "\t2027-03-30\tArnošt\t\t"}},
       {MakeDate(2026, 4, 4) + 0.5,
        "6",
-       {"\t2026-04-02\tErika\t", "*\t2026-04-03\tRichard, Velký pátek\t", ">\t2026-04-04\tIvana\t",
-        "*\t2026-04-05\tMiroslava\t", "*\t2026-04-06\tVendula, Velikonoční pondělí\t",
-        "\t2026-04-07\tHeřman, Hermína\t"}},
+       {"\t2026-04-02\tErika\t\t", "*\t2026-04-03\tRichard, Velký pátek\t\tVelký pátek",
+        ">\t2026-04-04\tIvana\t\t", "*\t2026-04-05\tMiroslava\t\t",
+        "*\t2026-04-06\tVendula, Velikonoční pondělí\t\tVelikonoční pondělí",
+        "\t2026-04-07\tHeřman, Hermína\t\t"}},
       {MakeDate(2015, 4, 4) + 0.5,
        "6",
-       {"\t2015-04-02\tErika\t", "\t2015-04-03\tRichard\t", ">\t2015-04-04\tIvana\t",
-        "*\t2015-04-05\tMiroslava\t", "*\t2015-04-06\tVendula, Velikonoční pondělí\t",
-        "\t2015-04-07\tHeřman, Hermína\t"}},
-      {MakeDate(2027, 10, 30) + 0.5,
+       {"\t2015-04-02\tErika\t\t", "\t2015-04-03\tRichard\t\t", ">\t2015-04-04\tIvana\t\t",
+        "*\t2015-04-05\tMiroslava\t\t",
+        "*\t2015-04-06\tVendula, Velikonoční pondělí\t\tVelikonoční pondělí",
+        "\t2015-04-07\tHeřman, Hermína\t\t"}},
+      {MakeDate(2027, 9, 29) + 0.5,
        "3",
-       {"*\t2027-10-28\tStátní svátek\t", "\t2027-10-29\tSilvie\t", ">\t2027-10-30\t"}},
+       {"\t2027-09-27\tJonáš\t\t", "*\t2027-09-28\tVáclav\t\tDen české státnosti",
+        ">\t2027-09-29\tMichal\t\t"}},
       {MakeDate(2027, 11, 19) + 0.5,
        "3",
-       {"*\t2027-11-17\tMahulena\t", "\t2027-11-18\tRomana\t", ">\t2027-11-19\t"}},
+       {"*\t2027-11-17\tMahulena\t\tDen boje za svobodu a demokracii a Mezinárodní den "
+        "studentstva",
+        "\t2027-11-18\tRomana\t\t", ">\t2027-11-19\tAlžběta\t\t"}},
   };
-  for (const auto& c : cases) {
-    std::vector<std::string> lines = Lines(Run({"--list", "--tsv", c.rows}, c.now).out);
-    ASSERT_EQ(lines.size(), c.lines.size()) << c.lines[0];
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i];
-  }
-  EXPECT_TRUE(Lines(Run({"--list", "5"}, MakeDate(2027, 3, 27) + 0.5).out)[1].starts_with(
-      "*  26.3.  Emanuel, Velký pátek"));
-  // --today: the field with the holiday's name; the notes stay the second line.
+  for (const auto& c : cases)
+    EXPECT_EQ(Lines(Run({"--list", "--tsv", c.rows}, c.now).out), c.lines) << c.lines[0];
+  // --today: the name-day field as it was; the notes stay the second line.
   EXPECT_EQ(Run({"--today"}, MakeDate(2027, 3, 26) + 0.5).out, "Emanuel, Velký pátek\n");
-  // --ics: the name in the summary, its comma escaped as RFC 5545 wants.
+  // --ics: the name-day event as it was, the movable name in its summary,
+  // its comma escaped as RFC 5545 wants; each holiday an event of its own.
   std::string ics = Run({"--ics", "6"}, MakeDate(2027, 3, 27) + 0.5).out;
   EXPECT_NE(ics.find("SUMMARY:Svátek: Emanuel\\, Velký pátek\r\n"), std::string::npos) << ics;
   EXPECT_NE(ics.find("SUMMARY:Svátek: Taťána\\, Velikonoční pondělí\r\n"), std::string::npos);
+  EXPECT_NE(ics.find("BEGIN:VEVENT\r\nUID:2027-03-29-holiday@kalmora\r\nDTSTAMP:"),
+            std::string::npos);
+  EXPECT_NE(ics.find("DTSTART;VALUE=DATE:20270329\r\nDTEND;VALUE=DATE:20270330\r\n"
+                     "SUMMARY:Velikonoční pondělí\r\n"
+                     "DESCRIPTION:Ostatní svátek\\, den pracovního klidu\r\n"),
+            std::string::npos);
+  std::string statehood = Run({"--ics", "3"}, MakeDate(2027, 9, 29) + 0.5).out;
+  EXPECT_NE(statehood.find("SUMMARY:Den české státnosti\r\n"
+                           "DESCRIPTION:Státní svátek\\, den pracovního klidu\r\n"),
+            std::string::npos)
+      << statehood;
   // --find searches the name days alone.
   EXPECT_EQ(Run({"--find", "velky patek"}).out, "");
+}
+
+// Plain --list: the notes of every row start in one column, Easter's rows,
+// whose name-day field carries a holiday, included; a holiday's name comes
+// last, in brackets, unless the name-day file already gives it.
+TEST_F(TextOutputs, ListKeepsItsColumnsOnHolidayRows) {
+  folder_.Write("poznamky.ini", "3\n26\nPomlázka\n3\n29\nVýlet\n3\n30\nÚklid\n3\n28\nHody\n");
+  std::vector<std::string> rows = Lines(Run({"--list", "6"}, MakeDate(2027, 3, 27) + 0.5).out);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], "   25.3.  Marián");
+  EXPECT_TRUE(rows[1].starts_with("*  26.3.  Emanuel, Velký pátek  ")) << rows[1];
+  EXPECT_TRUE(rows[1].ends_with("  Pomlázka")) << rows[1];  // no bracket: the field names it
+  EXPECT_TRUE(rows[3].ends_with("  Hody")) << rows[3];
+  EXPECT_TRUE(rows[4].ends_with("  Výlet")) << rows[4];
+  EXPECT_TRUE(rows[5].ends_with("  Úklid")) << rows[5];
+  // The column of a text on a row, in characters.
+  auto columnOf = [](const std::string& row, const std::string& text) {
+    std::string_view before = std::string_view(row).substr(0, row.rfind(text));
+    return std::count_if(before.begin(), before.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  long notes = columnOf(rows[5], "Úklid");
+  EXPECT_EQ(columnOf(rows[1], "Pomlázka"), notes);
+  EXPECT_EQ(columnOf(rows[3], "Hody"), notes);
+  EXPECT_EQ(columnOf(rows[4], "Výlet"), notes);
+
+  std::vector<std::string> autumn = Lines(Run({"--list", "3"}, MakeDate(2027, 9, 29) + 0.5).out);
+  ASSERT_EQ(autumn.size(), 3u);
+  EXPECT_TRUE(autumn[1].starts_with("*  28.9.  Václav  ")) << autumn[1];
+  EXPECT_TRUE(autumn[1].ends_with("  [Den české státnosti]")) << autumn[1];
+  EXPECT_EQ(columnOf(autumn[1], "[Den"), notes);  // without notes, in the notes' column
 }
 
 TEST_F(TextOutputs, ListShowsTheWindowsRowsInColumns) {
@@ -193,10 +238,13 @@ TEST_F(TextOutputs, ListShowsTheWindowsRowsInColumns) {
   std::vector<std::string> rows = Lines(result.out);
   ASSERT_EQ(rows.size(), 5u);
   // Two past days, public holidays both; today (a Saturday and a holiday:
-  // the today marker wins); the weekend.
+  // the today marker wins); the weekend. The holiday's name comes after the
+  // notes, unless the name-day file gives it.
   EXPECT_TRUE(rows[0].starts_with("* 24.12.  Adam, Eva  ")) << rows[0];
   EXPECT_EQ(rows[1], "* 25.12.  1. svátek vánoční");
   EXPECT_TRUE(rows[2].starts_with("> 26.12.  Štěpán  ")) << rows[2];
+  EXPECT_TRUE(rows[0].ends_with("  Štědrý den  [Štědrý den]")) << rows[0];
+  EXPECT_TRUE(rows[2].ends_with("  Koledy  [2. svátek vánoční]")) << rows[2];
   EXPECT_EQ(rows[3], "* 27.12.  Žaneta");
   EXPECT_EQ(rows[4], "  28.12.  Bohumila");
   // The notes of different rows start in one column.
@@ -205,15 +253,14 @@ TEST_F(TextOutputs, ListShowsTheWindowsRowsInColumns) {
     return std::count_if(before.begin(), before.end(),
                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   };
-  EXPECT_TRUE(rows[0].ends_with("  Štědrý den"));
-  EXPECT_TRUE(rows[2].ends_with("  Koledy"));
-  EXPECT_EQ(notesColumn(rows[0], "Štědrý den"), notesColumn(rows[2], "Koledy"));
+  EXPECT_EQ(notesColumn(rows[0], "Štědrý den  ["), notesColumn(rows[2], "Koledy"));
 
   TResult tsv = Run({"--list", "--tsv", "4"});
   EXPECT_EQ(Lines(tsv.out),
-            (std::vector<std::string>{"*\t2026-12-24\tAdam, Eva\tŠtědrý den",
-                                      "*\t2026-12-25\t1. svátek vánoční\t",
-                                      ">\t2026-12-26\tŠtěpán\tKoledy", "*\t2026-12-27\tŽaneta\t"}));
+            (std::vector<std::string>{"*\t2026-12-24\tAdam, Eva\tŠtědrý den\tŠtědrý den",
+                                      "*\t2026-12-25\t1. svátek vánoční\t\t1. svátek vánoční",
+                                      ">\t2026-12-26\tŠtěpán\tKoledy\t2. svátek vánoční",
+                                      "*\t2026-12-27\tŽaneta\t\t"}));
 }
 
 TEST_F(TextOutputs, ListTakesAnyCountAndTheSettingsOfTheFolder) {

@@ -206,8 +206,9 @@ TEST(DayListView, AnEmptyViewHasNoRows) {
 }
 
 // Around Easter 2027, from Thursday 25 March: Velký pátek and Velikonoční
-// pondělí are days off by name, after the day's names; holidays are no
-// notes, and keep no window open.
+// pondělí are days off with a marker of their own, named after the day's
+// names; Easter Sunday is a weekend day only; holidays are no notes, and
+// keep no window open.
 TEST(DayListView, MarksThePublicHolidaysAndNamesTheMovableOnes) {
   TNameDayTable nameDays;
   nameDays.Slot(3, 26) = "Emanuel";
@@ -216,24 +217,39 @@ TEST(DayListView, MarksThePublicHolidaysAndNamesTheMovableOnes) {
   TDayListView list(settings, nameDays, kNoNotes, MakeDate(2027, 3, 27) + 0.5);
   struct {
     TDayMarker marker;
-    bool holiday;
+    const char* holiday;
     const char* field;
-  } expected[] = {{dmNone, false, ""},
-                  {dmWeekend, true, "Emanuel, Velký pátek"},
-                  {dmToday, false, ""},
-                  {dmWeekend, false, ""},
-                  {dmWeekend, true, "Taťána, Velikonoční pondělí"},
-                  {dmNone, false, ""}};
+  } expected[] = {{dmNone, "", ""},
+                  {dmHoliday, "Velký pátek", "Emanuel, Velký pátek"},
+                  {dmToday, "", ""},
+                  {dmWeekend, "", ""},
+                  {dmHoliday, "Velikonoční pondělí", "Taťána, Velikonoční pondělí"},
+                  {dmNone, "", ""}};
   ASSERT_EQ(list.Count(), 6);
   for (int i = 0; i < 6; ++i) {
     TDayRow row = list.Row(i);
     EXPECT_EQ(row.marker, expected[i].marker) << i;
-    EXPECT_EQ(row.publicHoliday, expected[i].holiday) << i;
+    EXPECT_EQ(HolidayName(row.publicHoliday), expected[i].holiday) << i;
+    EXPECT_EQ(HolidayName(list.HolidayOf(i)), expected[i].holiday) << i;
     EXPECT_EQ(row.NameDayField(), expected[i].field) << i;
     EXPECT_EQ(list.NameDayFieldOf(i), expected[i].field) << i;
     EXPECT_EQ(list.MarkerOf(i), expected[i].marker) << i;
   }
   EXPECT_FALSE(list.StayOpen());
+}
+
+// A holiday on a Saturday has the holiday's marker; on a holiday the caption
+// names it after the designed text.
+TEST(DayListView, AHolidayIsMarkedAndNamedOnAWeekendAndToday) {
+  TSettings settings = With(3, 1, 0);
+  TDayListView list(settings, kNoNameDays, kNoNotes, MakeDate(2026, 12, 25) + 0.5);
+  EXPECT_EQ(list.Row(0).marker, dmHoliday);  // Thursday the 24th
+  EXPECT_EQ(list.Row(1).marker, dmToday);
+  EXPECT_EQ(list.Row(2).marker, dmHoliday);  // Saturday the 26th
+  EXPECT_EQ(CaptionText(list.Today(), CzechConventions()),
+            "Dnes je 25. prosinec 2026 - pátek, 1. svátek vánoční");
+  EXPECT_EQ(CaptionText(MakeDate(2026, 9, 28), CzechConventions()),
+            "Dnes je 28. září 2026 - pondělí, Den české státnosti");
 }
 
 }  // namespace

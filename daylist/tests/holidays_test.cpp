@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace kalmora {
 namespace {
 
@@ -77,6 +81,69 @@ TEST(PublicHolidays, FollowTheLawOfTheirYear) {
   EXPECT_EQ(NameDayField("Emanuel", "Velký pátek"), "Emanuel, Velký pátek");
   EXPECT_EQ(NameDayField("", "Velký pátek"), "Velký pátek");
   EXPECT_EQ(NameDayField("Taťána", ""), "Taťána");
+}
+
+// Every day of a few years, against the law's list (§ 1 státní svátky, § 2
+// ostatní svátky; 1.1. in both), Velký pátek and Velikonoční pondělí on the
+// dates python-dateutil's easter() gives, Velký pátek only from 2016.
+TEST(PublicHolidays, EveryDayOffOfAYearHasTheLawsName) {
+  struct TNamed {
+    int month, day;
+    const char* state;
+    const char* other;
+  };
+  const TNamed fixed[] = {
+      {1, 1, "Den obnovy samostatného českého státu", "Nový rok"},
+      {5, 1, "", "Svátek práce"},
+      {5, 8, "Den vítězství", ""},
+      {7, 5, "Den slovanských věrozvěstů Cyrila a Metoděje", ""},
+      {7, 6, "Den upálení mistra Jana Husa", ""},
+      {9, 28, "Den české státnosti", ""},
+      {10, 28, "Den vzniku samostatného československého státu", ""},
+      {11, 17, "Den boje za svobodu a demokracii a Mezinárodní den studentstva", ""},
+      {12, 24, "", "Štědrý den"},
+      {12, 25, "", "1. svátek vánoční"},
+      {12, 26, "", "2. svátek vánoční"},
+  };
+  struct {
+    int year;
+    TNamed goodFriday, easterMonday;  // a month of 0: no holiday that year
+  } years[] = {
+      {2015, {0, 0, "", ""}, {4, 6, "", "Velikonoční pondělí"}},
+      {2016, {3, 25, "", "Velký pátek"}, {3, 28, "", "Velikonoční pondělí"}},
+      {2024, {3, 29, "", "Velký pátek"}, {4, 1, "", "Velikonoční pondělí"}},
+      {2026, {4, 3, "", "Velký pátek"}, {4, 6, "", "Velikonoční pondělí"}},
+      {2027, {3, 26, "", "Velký pátek"}, {3, 29, "", "Velikonoční pondělí"}},
+      {2038, {4, 23, "", "Velký pátek"}, {4, 26, "", "Velikonoční pondělí"}},
+  };
+  for (const auto& y : years) {
+    std::vector<TNamed> expected(std::begin(fixed), std::end(fixed));
+    for (const TNamed& movable : {y.goodFriday, y.easterMonday})
+      if (movable.month) expected.push_back(movable);
+    int found = 0;
+    for (std::uint16_t month = 1; month <= 12; ++month)
+      for (std::uint16_t day = 1; day <= MonthLength(y.year, month); ++day) {
+        TCalendarDate date{static_cast<std::uint16_t>(y.year), month, day};
+        THoliday holiday = HolidayOn(date);
+        auto named = std::find_if(expected.begin(), expected.end(), [&](const TNamed& n) {
+          return n.month == month && n.day == day;
+        });
+        std::string where =
+            std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(y.year);
+        ASSERT_EQ(holiday.IsDayOff(), named != expected.end()) << where;
+        if (!holiday.IsDayOff()) continue;
+        ++found;
+        EXPECT_EQ(holiday.stateName, named->state) << where;
+        EXPECT_EQ(holiday.otherName, named->other) << where;
+      }
+    EXPECT_EQ(found, static_cast<int>(expected.size())) << y.year;
+  }
+  // The name as the user reads it, and with its kind.
+  THoliday newYear = HolidayOn({2027, 1, 1}), christmasEve = HolidayOn({2027, 12, 24});
+  EXPECT_EQ(HolidayName(newYear), "Den obnovy samostatného českého státu, Nový rok");
+  EXPECT_EQ(HolidayDescription(HolidayOn({2027, 9, 28})), "státní svátek: Den české státnosti");
+  EXPECT_EQ(HolidayDescription(christmasEve), "ostatní svátek: Štědrý den");
+  EXPECT_EQ(HolidayDescription(HolidayOn({2027, 9, 29})), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -283,8 +284,15 @@ TEST_F(DesktopTest, AScreenReaderHearsTheMarkersAndTheListsName) {
   EXPECT_EQ(list->text(QAccessible::Name), "Seznam dnů");
   QAccessibleTableInterface* table = list->tableInterface();
   ASSERT_NE(table, nullptr);
-  const char* expected[] = {
-      "", "", "dnes, státní svátek", "státní svátek", "státní svátek", "víkend", "", "", ""};
+  const char* expected[] = {"",
+                            "",
+                            "dnes, ostatní svátek: Štědrý den",
+                            "ostatní svátek: 1. svátek vánoční",
+                            "ostatní svátek: 2. svátek vánoční",
+                            "víkend",
+                            "",
+                            "",
+                            ""};
   for (int row = 0; row < 9; ++row) {
     QAccessibleInterface* cell = table->cellAt(row, 0);
     ASSERT_NE(cell, nullptr) << row;
@@ -292,6 +300,96 @@ TEST_F(DesktopTest, AScreenReaderHearsTheMarkersAndTheListsName) {
   }
   // The other cells read their texts.
   EXPECT_EQ(table->cellAt(2, 1)->text(QAccessible::Name), "24.12.");
+}
+
+// The marker's ink in a cell: the pixels that stand out from the cell's
+// background as a graphic must (WCAG's 3 : 1 for what is not text).
+std::vector<bool> MarkerInk(const QImage& image, const QRect& cell) {
+  std::map<QRgb, int> counts;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                      return a.second < b.second;
+                    })->first;
+  std::vector<bool> ink;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      ink.push_back(Contrast(QColor(image.pixel(x, y)), QColor(background)) >= 3);
+  return ink;
+}
+
+// On Thursday 24 December 2026 the holidays of the 25th and 26th (a
+// Saturday) show a marker of their own, apart from Sunday's asterisk, and
+// readable on a plain and a selected row, under the light and the dark
+// scheme.
+TEST_F(DesktopTest, HolidaysHaveAMarkerOfTheirOwnUnderALightAndADarkScheme) {
+  ShipFiles();
+  TAppearance restore;
+  for (bool dark : {false, true}) {
+    const char* scheme = dark ? "dark" : "light";
+    QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+    SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+    auto form = Open();
+    SetClock(nullptr);
+    form->show();
+    form->report->selectRow(4);
+    QImage image = form->report->viewport()->grab().toImage();
+    QAbstractItemModel* model = form->report->model();
+    auto cell = [&](int row) { return form->report->visualRect(model->index(row, 0)); };
+    std::vector<bool> holiday = MarkerInk(image, cell(3)), weekend = MarkerInk(image, cell(5));
+    EXPECT_NE(std::count(holiday.begin(), holiday.end(), true), 0) << scheme;
+    EXPECT_NE(holiday, weekend) << scheme;
+    for (int row : {3, 4}) {
+      double contrast = TextContrast(image, cell(row));
+      EXPECT_GE(contrast, 3) << scheme << " row " << row;
+      std::printf("%s scheme, %s holiday marker: contrast %.1f : 1\n", scheme,
+                  row == 4 ? "selected" : "plain", contrast);
+    }
+  }
+}
+
+// The tooltip of the cell under the mouse, as a person rests the mouse on
+// it; empty when none shows.
+QString ToolTipAt(QTableView& view, const QModelIndex& index) {
+  QToolTip::hideText();  // which takes its time
+  if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1500)) return "still showing";
+  QTest::mouseMove(view.viewport(), view.visualRect(index).center());
+  if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1500)) return QString();
+  return QToolTip::text();
+}
+
+// On Monday 28 September 2026, Den české státnosti: the caption, today's
+// marker, its tooltip and accessible text say so; the other cells of the
+// row name it in their tooltips; a cut cell shows its whole text, a cell
+// shown whole and no holiday's has no tooltip.
+TEST_F(DesktopTest, AHolidaysRowNamesItAndACutCellShowsItsWholeText) {
+  const std::string longNote =
+      "Vinobraní u babičky na Mělnicku, vezmi košík, nůžky a svetr na večer";
+  ShipFiles("9\n28\n" + longNote + "\n9\n29\n" + longNote + "\n");
+  SetClock([] { return MakeDate(2026, 9, 28) + 0.5; });
+  auto form = Open();
+  SetClock(nullptr);
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(form->windowTitle(), "Dnes je 28. září 2026 - pondělí, Den české státnosti");
+  QTableView& view = *form->report;
+  QAbstractItemModel* model = view.model();
+  const QString statehood = "státní svátek: Den české státnosti";
+
+  EXPECT_EQ(ToolTipAt(view, model->index(2, 0)), "dnes, " + statehood);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->report);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->tableInterface()->cellAt(2, 0)->text(QAccessible::Name), "dnes, " + statehood);
+  EXPECT_EQ(ToolTipAt(view, model->index(2, 2)), statehood);  // "Václav", shown whole
+  QString cut = ToolTipAt(view, model->index(2, 3));
+  EXPECT_TRUE(cut.contains(QString::fromStdString(longNote))) << cut.toStdString();
+  EXPECT_TRUE(cut.contains(statehood)) << cut.toStdString();
+  // The next day is no holiday: its cut note shows whole, its name day nothing.
+  cut = ToolTipAt(view, model->index(3, 3));
+  EXPECT_TRUE(cut.contains(QString::fromStdString(longNote))) << cut.toStdString();
+  EXPECT_FALSE(cut.contains("svátek")) << cut.toStdString();
+  EXPECT_EQ(ToolTipAt(view, model->index(3, 2)), "");
 }
 
 TEST_F(DesktopTest, ShiftF10OpensTheMenuAtTheCurrentRowAsTheMenuKeyDoes) {

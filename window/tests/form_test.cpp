@@ -34,7 +34,7 @@ TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
 
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   EXPECT_TRUE(std::filesystem::exists(folder_.Path("setup.ini")));
-  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota");
+  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota, 2. svátek vánoční");
   // 9856 days from 1 January 2000, as Python's datetime counts them.
   EXPECT_EQ(form->StatusPanelText(),
             "Už jsi prožil 9856 dní, což je přibližně 236544 hodin nebo 14192640 minut");
@@ -76,7 +76,7 @@ TEST_F(FormTest, ALoadJustBeforeMidnightShowsOneDay) {
   SetClock(nullptr);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   EXPECT_EQ(readings, 1);
-  EXPECT_EQ(form->windowTitle(), "Dnes je 24. prosinec 2026 - čtvrtek");
+  EXPECT_EQ(form->windowTitle(), "Dnes je 24. prosinec 2026 - čtvrtek, Štědrý den");
   // 1 January 2000 to 24 December 2026, counted by the standard library.
   using namespace std::chrono;
   int days = (sys_days{2026y / 12 / 24} - sys_days{2000y / 1 / 1}).count();
@@ -316,8 +316,8 @@ int BlackPixels(const QImage& image, const QRect& cell) {
 
 // On Thursday 24 December 2026: from Tuesday the 22nd, today the third row
 // (Štědrý den, a public holiday), the holidays of Friday the 25th and
-// Saturday the 26th, Sunday the 27th.
-TEST_F(FormTest, PaintsTheArrowOnTodayAndTheAsteriskOnWeekendsAndHolidays) {
+// Saturday the 26th with the flag, Sunday the 27th with the asterisk.
+TEST_F(FormTest, PaintsTheArrowOnTodayTheFlagOnHolidaysAndTheAsteriskOnWeekends) {
   ShipFiles();
   SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
@@ -325,8 +325,8 @@ TEST_F(FormTest, PaintsTheArrowOnTodayAndTheAsteriskOnWeekendsAndHolidays) {
   form->show();
   QImage image = form->report->viewport()->grab().toImage();
   QAbstractItemModel* model = form->report->model();
-  const int arrow = 35, asterisk = 29;
-  const int expected[] = {0, 0, arrow, asterisk, asterisk, asterisk, 0};
+  const int arrow = 35, asterisk = 29, flag = 49;
+  const int expected[] = {0, 0, arrow, flag, flag, asterisk, 0};
   int checked = 0;
   for (int row = 0; row < 7; ++row) {
     QRect cell = form->report->visualRect(model->index(row, 0));
