@@ -43,8 +43,12 @@ int RunTextOutput(const TTextRequest& request, const std::string& folder,
 
 void WriteError(const std::exception_ptr& error, TTextOut& err) {
   err << ShownText(ErrorText(error)) << '\n';
-  if (std::string file = FileOfError(error); !file.empty())
-    err << "Soubor: " << ShownText(file) << '\n';
+  TErrorPlace place = PlaceOfError(error);
+  if (!place.File().empty()) {
+    err << "Soubor: " << ShownText(place.File());
+    if (place.Line() > 0) err << ", řádek " << std::to_string(place.Line());
+    err << '\n';
+  }
   err.Flush();
 }
 

@@ -30,7 +30,8 @@ int RunTextOutput(const TTextRequest& request, const std::string& folder,
                   const TDateConventions& conventions, TMoment now, TTextOut& out, TTextOut& err);
 
 // An error as the error box shows it: its text, then "Soubor: " and the file
-// it happened to, each on a line.
+// it happened to, each on a line, and ", řádek " and the line where it names
+// one.
 void WriteError(const std::exception_ptr& error, TTextOut& err);
 
 }  // namespace kalmora

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "daylist/errors.h"
 #include "daylist/text_limits.h"
 
 namespace kalmora {
@@ -41,5 +40,15 @@ std::string WithFullStop(std::string message) {
 }
 
 std::string ErrorText(const std::exception_ptr& error) { return WithFullStop(MessageOf(error)); }
+
+TErrorPlace PlaceOfError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const TErrorPlace& place) {
+    return place;
+  } catch (...) {
+    return {};
+  }
+}
 
 }  // namespace kalmora

@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "daylist/errors.h"
+
 namespace kalmora {
 
 // A message whose last byte comes after "." gains a full stop: one ending in
@@ -15,5 +17,9 @@ std::string WithFullStop(std::string message);
 // error quoting at most the start of a long text; running out of memory in
 // Czech.
 std::string ErrorText(const std::exception_ptr& error);
+
+// Where the error was found: its file and line where it names them, nothing
+// for an error that does not.
+TErrorPlace PlaceOfError(const std::exception_ptr& error);
 
 }  // namespace kalmora

@@ -1,16 +1,33 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kalmora {
+
+// Where in a file an error was found, as far as it is known: the file, as
+// its full path in the file system's bytes, once a loader knows it, and the
+// line, counted from 1, for an error that comes from one (0 for any other).
+class TErrorPlace {
+ public:
+  const std::string& File() const { return file_; }
+  void SetFile(std::string path) { file_ = std::move(path); }
+  std::uint64_t Line() const { return line_; }
+  void SetLine(std::uint64_t line) { line_ = line; }
+
+ private:
+  std::string file_;
+  std::uint64_t line_ = 0;
+};
 
 // A text that is not a date under the user's date convention. The text comes
 // from a file and may hold any byte, a NUL included, which would end what();
 // Message() keeps all of it. The text may be a line of megabytes: it is kept
-// once, within the message.
-class TDateError : public std::runtime_error {
+// once, within the message. A date read from a file's line says where.
+class TDateError : public std::runtime_error, public TErrorPlace {
  public:
   explicit TDateError(std::string_view text)
       : std::runtime_error(std::string()), message_(MessageFor(text)) {}

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "daylist/error_text.h"
+
 namespace kalmora {
 
 TFileError::TFileError(int code)
@@ -104,7 +106,7 @@ TFileError InCzech(const TFileError& error, const std::string& whatFailed) {
     czech = TFileError(error.Code(), fkRefusal, whatFailed + error.what());
   else if (error.Kind() == fkSystem)
     czech = TFileError(error.Code(), fkSystem, whatFailed + CzechReason(error.Code()));
-  czech.SetFile(error.File());
+  static_cast<TErrorPlace&>(czech) = error;
   return czech;
 }
 
@@ -125,14 +127,6 @@ std::string FullPath(const std::string& name) {
   }
 }
 
-std::string FileOfError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const TFileError& fileError) {
-    return fileError.File();
-  } catch (...) {
-    return {};
-  }
-}
+std::string FileOfError(const std::exception_ptr& error) { return PlaceOfError(error).File(); }
 
 }  // namespace kalmora

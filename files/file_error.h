@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "daylist/errors.h"
+
 namespace kalmora {
 
 // Codes of the file errors that have a message of their own.
@@ -27,22 +29,19 @@ constexpr int kSystemErrorBase = 1000;
 // refusing to write, with a reason of its own in Czech.
 enum TFileErrorKind { fkSystem, fkContents, fkRefusal };
 
-// The message names the error only; the file it happened to travels beside
-// it, as its full path in the file system's bytes, once a loader knows it.
-class TFileError : public std::runtime_error {
+// The message names the error only; the file it happened to, and the line
+// for an error of a line's contents, travel beside it as its place.
+class TFileError : public std::runtime_error, public TErrorPlace {
  public:
   // A system or contents error, with the message of its code.
   explicit TFileError(int code);
   TFileError(int code, TFileErrorKind kind, const std::string& message);
   int Code() const { return code_; }
   TFileErrorKind Kind() const { return kind_; }
-  const std::string& File() const { return file_; }
-  void SetFile(std::string path) { file_ = std::move(path); }
 
  private:
   int code_;
   TFileErrorKind kind_;
-  std::string file_;
 };
 
 // The working folder's path with a closing "/", as the bytes the file
@@ -53,7 +52,8 @@ std::string WorkingFolder();
 // as it is when the folder cannot be had.
 std::string FullPath(const std::string& name);
 
-// Runs `read` on the file `name`; a file error that leaves it names the file.
+// Runs `read` on the file `name`; a file error that leaves it names the
+// file, and so does a date error that names its line.
 template <typename Read>
 void AboutFile(const std::string& name, Read read) {
   try {
@@ -61,10 +61,13 @@ void AboutFile(const std::string& name, Read read) {
   } catch (TFileError& error) {
     if (error.File().empty()) error.SetFile(FullPath(name));
     throw;
+  } catch (TDateError& error) {
+    if (error.Line() > 0 && error.File().empty()) error.SetFile(FullPath(name));
+    throw;
   }
 }
 
-// The file of a file error that names one; empty for any other error.
+// The file of an error that names one; empty for any other error.
 std::string FileOfError(const std::exception_ptr& error);
 
 std::string FileErrorMessage(int code);

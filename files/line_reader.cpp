@@ -20,6 +20,27 @@ constexpr char kCtrlZ = 26;
 // Blanks and control characters end a number.
 bool IsTokenByte(char c) { return static_cast<unsigned char>(c) > ' '; }
 
+std::uint64_t LineEnds(std::string_view bytes) {
+  return static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// The line ends in the `length` bytes of the file from `start`; nothing when
+// they cannot all be read.
+std::optional<std::uint64_t> LineEndsInFile(int fd, std::uint64_t start, std::uint64_t length) {
+  std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  std::uint64_t ends = 0;
+  for (std::uint64_t done = 0; done < length;) {
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, length - done));
+    ssize_t got = ::pread(fd, buffer.get(), want, static_cast<off_t>(start + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    ends += LineEnds(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+    done += static_cast<std::uint64_t>(got);
+  }
+  return ends;
+}
+
 }  // namespace
 
 TLineReader::TLineReader(std::string_view bytes)
@@ -177,9 +198,23 @@ std::optional<std::int32_t> TLineReader::ReadNumberLineOrEnd() {
     token[length++] = data_[pos_++];
   std::string_view text(token, length);
   std::optional<std::int32_t> number = ParseNumberToken(text);
-  if (!number) throw TFileError(kInvalidNumericInput);
+  if (!number) {
+    TFileError error(kInvalidNumericInput);
+    error.SetLine(LineAt(Offset() - length));
+    throw error;
+  }
   SkipLine();
   return number;
+}
+
+std::uint64_t TLineReader::LineAt(std::uint64_t offset) const {
+  if (fd_ < 0) return 1 + LineEnds(std::string_view(data_, std::min<std::uint64_t>(offset, end_)));
+  // The reader began where the file then stood.
+  off_t position = ::lseek(fd_, 0, SEEK_CUR);
+  if (position < 0 || static_cast<std::uint64_t>(position) < readSoFar_) return 0;
+  std::uint64_t start = static_cast<std::uint64_t>(position) - readSoFar_;
+  std::optional<std::uint64_t> ends = LineEndsInFile(fd_, start, std::min(offset, readSoFar_));
+  return ends ? 1 + *ends : 0;
 }
 
 std::int32_t TLineReader::ReadNumberLine() { return ReadNumberLineOrEnd().value_or(0); }

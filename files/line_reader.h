@@ -34,11 +34,15 @@ class TLineReader {
   std::optional<std::string_view> ReadLineBytesOrEnd();
   std::int32_t ReadNumberLine();
   // Nothing when only blanks and line ends remain; raises TFileError 106
-  // for a number it cannot read.
+  // for a number it cannot read, with the line the number starts on.
   std::optional<std::int32_t> ReadNumberLineOrEnd();
 
   // How many bytes reading has passed (the byte-order mark too).
   std::uint64_t Offset() const { return readSoFar_ - (end_ - pos_); }
+  // The line, counted from 1, that the byte at `offset` stands on; 0 when
+  // the file can no longer be read. For errors only: it reads a file again
+  // up to there, so that reading need not count.
+  std::uint64_t LineAt(std::uint64_t offset) const;
 
  private:
   int Peek();

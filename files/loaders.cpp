@@ -77,8 +77,15 @@ void ReadSettings(TTextLineFile& file, const TDateConventions& conventions, TMom
     settings.*setting.field = file.ReadNumberLine();
   }
   file.SkipLine();
-  // The text goes into the error message when it is not a date.
-  settings.birthday = ParseDate(ToUtf8(file.ReadTextLine()), conventions, now);
+  std::uint64_t birthdayAt = file.Offset();
+  std::optional<std::string> birthday = file.ReadTextLineOrEnd();
+  try {
+    // The text goes into the error message when it is not a date.
+    settings.birthday = ParseDate(ToUtf8(birthday.value_or("")), conventions, now);
+  } catch (TDateError& error) {
+    if (birthday) error.SetLine(file.LineAt(birthdayAt));  // past the end is on no line
+    throw;
+  }
   file.Close();
 }
 

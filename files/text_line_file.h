@@ -41,6 +41,7 @@ class TTextLineFile {
   std::int32_t ReadNumberLine() { return reader_->ReadNumberLine(); }
   std::optional<std::int32_t> ReadNumberLineOrEnd() { return reader_->ReadNumberLineOrEnd(); }
   std::uint64_t Offset() const { return reader_->Offset(); }
+  std::uint64_t LineAt(std::uint64_t offset) const { return reader_->LineAt(offset); }
 
   void WriteTextLine(const std::string& text);
   void WriteNumberLine(std::int32_t number);

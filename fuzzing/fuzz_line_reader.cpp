@@ -47,6 +47,7 @@ bool SameNumberLine(Reader& reader, const reference::TNumberLine& want) {
   } catch (const TFileError& error) {
     FUZZ_CHECK(error.Code() == kInvalidNumericInput);
     FUZZ_CHECK(std::holds_alternative<reference::TNotANumber>(want));
+    FUZZ_CHECK(error.Line() == std::get<reference::TNotANumber>(want).line);
     return false;
   }
 }

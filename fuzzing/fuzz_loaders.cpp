@@ -56,14 +56,17 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   TSettings got{-1, -1, -1, -1, -1, -1, 0};
   bool numberError = false, dateError = false;
   std::string dateMessage;
+  std::uint64_t errorLine = 0;
   try {
     LoadSettings(path, CzechConventions(), kNow, got);
   } catch (const TFileError& error) {
     FUZZ_CHECK(error.Code() == kInvalidNumericInput);
     numberError = true;
+    errorLine = error.Line();
   } catch (const TDateError& error) {
     dateError = true;
     dateMessage = error.Message();
+    errorLine = error.Line();
   }
   reference::TLines lines(bytes);
   for (auto field : fields) {
@@ -71,6 +74,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
     reference::TNumberLine value = lines.NumberLine();
     if (std::holds_alternative<reference::TNotANumber>(value)) {
       FUZZ_CHECK(numberError);
+      FUZZ_CHECK(errorLine == std::get<reference::TNotANumber>(value).line);
       FUZZ_CHECK(got.*field == -1);  // this one and those after it keep their old values
       return;
     }
@@ -80,6 +84,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   }
   FUZZ_CHECK(!numberError);
   lines.Skip();
+  std::uint64_t birthdayLine = lines.AtEnd() ? 0 : lines.Line();  // past the end: on no line
   std::string birthday = reference::ToUtf8(lines.Text().value_or(""));
   std::optional<reference::TDate> date =
       reference::ParseDate(birthday, reference::TOrder::dayMonthYear, '.', 2026);
@@ -89,6 +94,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   } else {
     FUZZ_CHECK(dateError);
     FUZZ_CHECK(dateMessage == "'" + birthday + "' is not a valid date");
+    FUZZ_CHECK(errorLine == birthdayLine);
   }
 }
 

@@ -3,6 +3,7 @@
 // rules of the files and of short dates and sharing no code with Kalmora's
 // own: the whole file in memory, one obvious step after the other. The
 // targets compare the program's results with these.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,9 +82,11 @@ inline std::string ToUtf8(std::string_view bytes) {
 }
 
 // A number line's result: the value, the end of the file, or a token that
-// is not a number.
+// is not a number, with the line it stands on.
 struct TEnd {};
-struct TNotANumber {};
+struct TNotANumber {
+  std::uint64_t line;
+};
 using TNumberLine = std::variant<std::int32_t, TEnd, TNotANumber>;
 
 // The value of a number token: an optional sign, then decimal digits in the
@@ -136,6 +139,12 @@ class TLines {
 
   bool AtEnd() const { return pos_ == bytes_.size(); }
 
+  // The line, counted from 1, that reading stands on, or the byte `at`.
+  std::uint64_t Line() const { return LineAt(pos_); }
+  std::uint64_t LineAt(std::size_t at) const {
+    return 1 + static_cast<std::uint64_t>(std::count(bytes_.begin(), bytes_.begin() + at, '\n'));
+  }
+
   std::optional<std::string> Text() {
     if (AtEnd()) return std::nullopt;
     std::size_t end = bytes_.find('\n', pos_);
@@ -154,11 +163,12 @@ class TLines {
   TNumberLine NumberLine() {
     while (!AtEnd() && static_cast<unsigned char>(bytes_[pos_]) <= ' ') ++pos_;
     if (AtEnd()) return TEnd{};
+    std::size_t start = pos_;
     std::string token;
     while (!AtEnd() && token.size() < 32 && static_cast<unsigned char>(bytes_[pos_]) > ' ')
       token += bytes_[pos_++];
     std::optional<std::int32_t> value = Number(token);
-    if (!value) return TNotANumber{};
+    if (!value) return TNotANumber{LineAt(start)};
     Skip();
     return *value;
   }

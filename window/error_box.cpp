@@ -5,9 +5,9 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QStringList>
 
 #include "daylist/error_text.h"
-#include "files/file_error.h"
 
 namespace kalmora {
 namespace {
@@ -23,8 +23,9 @@ void MakeRoomForTheTitle(QMessageBox& box) {
                   layout->rowCount(), 0, 1, layout->columnCount());
 }
 
-void ShowMessageBox(const QString& text, const QString& file) {
-  QString shown = file.isEmpty() ? text : text + "\n\nSoubor: " + file;
+void ShowMessageBox(const QString& text, const QString& file, std::uint64_t line) {
+  QString place = PlaceText(file, line);
+  QString shown = place.isEmpty() ? text : text + "\n\n" + place;
   QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), shown,
                   QMessageBox::Ok, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);  // a text from a file is never markup
@@ -37,21 +38,41 @@ QString PathText(const std::string& path) {
   return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-TErrorBox& CurrentErrorBox() {
-  static TErrorBox box = ShowMessageBox;
+TErrorBoxWithLine& CurrentErrorBox() {
+  static TErrorBoxWithLine box = ShowMessageBox;
   return box;
 }
 
 }  // namespace
 
-void SetErrorBox(TErrorBox box) { CurrentErrorBox() = box ? std::move(box) : ShowMessageBox; }
+QString PlaceText(const QString& file, std::uint64_t line) {
+  QStringList place;
+  if (!file.isEmpty()) place << "Soubor: " + file;
+  if (line > 0) place << QString("řádek %1").arg(line);
+  return place.join('\n');
+}
+
+void SetErrorBox(TErrorBoxWithLine box) {
+  CurrentErrorBox() = box ? std::move(box) : ShowMessageBox;
+}
+
+void SetErrorBox(TErrorBox box) {
+  if (!box) return SetErrorBox(nullptr);
+  SetErrorBox([box = std::move(box)](const QString& text, const QString& file, std::uint64_t) {
+    box(text, file);
+  });
+}
+
+void SetErrorBox(std::nullptr_t) { CurrentErrorBox() = ShowMessageBox; }
 
 void RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (...) {
     std::exception_ptr error = std::current_exception();
-    CurrentErrorBox()(QString::fromStdString(ErrorText(error)), PathText(FileOfError(error)));
+    TErrorPlace place = PlaceOfError(error);
+    CurrentErrorBox()(QString::fromStdString(ErrorText(error)), PathText(place.File()),
+                      place.Line());
   }
 }
 

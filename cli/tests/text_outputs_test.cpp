@@ -333,8 +333,30 @@ TEST_F(TextOutputs, ErrorsAreTheBoxsTextsAndWriteNothing) {
   }
   folder_.Write("poznamky.ini", "-1\n");
   folder_.Write("setup.ini", "a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n10000\ng\n31.2.2000\n");
-  EXPECT_EQ(Run({"--today"}).err, "'31.2.2000' is not a valid date.\n");
+  EXPECT_EQ(Run({"--today"}).err, "'31.2.2000' is not a valid date.\nSoubor: " +
+                                      folder_.Path("setup.ini") + ", řádek 14\n");
   EXPECT_EQ(folder_.Listing(), "poznamky.ini setup.ini svatky.ini");
+}
+
+// A bad line is named on the second line, after its file.
+TEST_F(TextOutputs, AnErrorOfALineNamesTheLine) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* line;
+  } cases[] = {
+      {"setup.ini", "a\n367\nb\n213\nc\n2 dny\nd\ntucet\n", "8"},
+      {"poznamky.ini", "12\n24\nŠtědrý den\n1227Z editoru12\n-1\n", "4"},
+  };
+  for (const auto& c : cases) {
+    folder_.ShipFiles("-1\n");
+    folder_.Write("setup.ini", Settings(367));
+    std::string path = folder_.Write(c.file, c.bytes);
+    TResult result = Run({"--today"});
+    EXPECT_EQ(result.status, 1) << c.file;
+    EXPECT_EQ(result.err, "Invalid numeric input.\nSoubor: " + path + ", řádek " + c.line + "\n")
+        << c.file;
+  }
 }
 
 // Whether a text holds a control character that a terminal or a calendar
@@ -389,7 +411,8 @@ TEST_F(TextOutputs, ControlAndDirectionCharactersOfTheFilesShowAsReplacementChar
     EXPECT_FALSE(HoldsControls(result.out, c.lineEnds)) << c.arguments[0] << ": " << result.out;
   }
   folder_.Write("setup.ini", "a\n367\nb\n213\nc\n2\nd\n12\ne\n300\nf\n10000\ng\n\x1b[2J\n");
-  EXPECT_EQ(Run({"--today"}).err, "'" + r + "[2J' is not a valid date.\n");
+  EXPECT_EQ(Run({"--today"}).err, "'" + r + "[2J' is not a valid date.\nSoubor: " +
+                                      folder_.Path("setup.ini") + ", řádek 14\n");
 }
 
 TEST(ParseTextRequest, RefusesWrongArguments) {

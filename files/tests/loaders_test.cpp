@@ -316,6 +316,53 @@ TEST(LoadNotes, KeepsTheNotesReadBeforeABadNumber) {
   EXPECT_EQ(NotesOf(notes), "1/2:a;");
 }
 
+// An error of what a line says names the file and the line: the line the
+// bad number starts on, wherever the value was expected, and the birthday's.
+TEST(Loaders, AnErrorOfALineNamesItsLine) {
+  std::string manyNotes;
+  for (int i = 0; i < 20000; ++i) manyNotes += "1\n1\nx\n";  // well past the read buffer
+  const std::string numbers = "a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n";
+  struct Case {
+    const char* name;
+    std::string file, bytes, message;
+    std::uint64_t line;  // 0: on no line, and so in no file either
+  } cases[] = {
+      {"a bad value", "setup.ini", "a\n100\nb\n200\nc\n3x\nd\n4\n", "Invalid numeric input", 6},
+      {"a value taken from a later line", "setup.ini", "a\n1\nb\n\n\nc\n3\n",
+       "Invalid numeric input", 6},
+      {"CR LF and a byte-order mark", "setup.ini",
+       "\xEF\xBB\xBF"
+       "a\r\n1\r\nb\r\n2x\r\n",
+       "Invalid numeric input", 4},
+      {"a birthday", "setup.ini", numbers + "31.2.2000\n", "'31.2.2000' is not a valid date", 14},
+      {"a birthday past the end", "setup.ini", numbers, "'' is not a valid date", 0},
+      {"a number line with words", "poznamky.ini", "12\n24\nŠtědrý den\n1227Z editoru12\n-1\n",
+       "Invalid numeric input", 4},
+      {"a lone CR ends no line", "poznamky.ini", "0\r1\ra\nz\n", "Invalid numeric input", 2},
+      {"far into the file", "poznamky.ini", manyNotes + "1\nq\n-1\n", "Invalid numeric input",
+       60002},
+  };
+  for (const auto& c : cases) {
+    TTestFolder folder;
+    std::string path = folder.Write(c.file, c.bytes);
+    TSettings settings;
+    TNoteList notes;
+    try {
+      if (c.file == "setup.ini")
+        LoadSettings(path, CzechConventions(), kNow, settings);
+      else
+        LoadNotes(path, notes);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const std::exception& error) {
+      const auto* place = dynamic_cast<const TErrorPlace*>(&error);
+      ASSERT_NE(place, nullptr) << c.name;
+      EXPECT_EQ(error.what(), c.message) << c.name;
+      EXPECT_EQ(place->Line(), c.line) << c.name;
+      EXPECT_EQ(place->File(), c.line > 0 ? path : "") << c.name;
+    }
+  }
+}
+
 TEST(LoadNotes, EmptiesTheListWhenTheFileIsMissing) {
   TTestFolder folder;
   TNoteList notes;

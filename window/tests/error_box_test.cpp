@@ -100,6 +100,26 @@ TEST(RunGuarded, NamesTheFileOfAFileError) {
                                 QString()}));
 }
 
+// A bad line of either file that has numbers reaches the box with its line.
+TEST(RunGuarded, NamesTheLineOfABadLine) {
+  testing::TTestFolder folder;
+  std::string setup = folder.Write("setup.ini", "a\n367\nb\n 2x\n");
+  std::string notes = folder.Write("poznamky.ini", "1\n1\nNový rok\n\n\n1227Z editoru12\n");
+  QStringList places;
+  SetErrorBox([&](const QString&, const QString& file, std::uint64_t line) {
+    places << PlaceText(file, line);
+  });
+  TSettings settings;
+  TNoteList list;
+  RunGuarded([&] { LoadSettings(setup, CzechConventions(), Now(), settings); });
+  RunGuarded([&] { LoadNotes(notes, list); });
+  RunGuarded([] { throw TDateError("x"); });
+  SetErrorBox(nullptr);
+  EXPECT_EQ(places,
+            (QStringList{QString::fromStdString("Soubor: " + setup + "\nřádek 4"),
+                         QString::fromStdString("Soubor: " + notes + "\nřádek 6"), QString()}));
+}
+
 // Reads each message box that opens, then closes it.
 class TBoxReader : public QObject {
  public:
@@ -143,11 +163,19 @@ TEST(ShowError, TheRealBoxNamesTheFileAndHasRoomForItsTitle) {
     throw error;
   });
   RunGuarded([] { throw TFileError(kDiskFull); });
+  RunGuarded([] {
+    TFileError error(kInvalidNumericInput);
+    error.SetFile("/home/eva/.local/share/kalmora/poznamky.ini");
+    error.SetLine(7);
+    throw error;
+  });
   qApp->removeEventFilter(&reader);
   EXPECT_EQ(reader.texts,
             (QStringList{"File not found.\n\nSoubor: /home/eva/.local/share/kalmora/svatky.ini",
-                         "Disk full."}));
-  EXPECT_EQ(reader.roomForTitle, (QList<bool>{true, true}));
+                         "Disk full.",
+                         "Invalid numeric input.\n\nSoubor: "
+                         "/home/eva/.local/share/kalmora/poznamky.ini\nřádek 7"}));
+  EXPECT_EQ(reader.roomForTitle, (QList<bool>{true, true, true}));
 }
 
 }  // namespace
