@@ -12,8 +12,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/argument_error.h"
 #include "cli/note_command.h"
 #include "cli/text_outputs.h"
 #include "files/file_error.h"
@@ -91,12 +93,15 @@ std::string ShippedFolder() { return ProgramFolder() + KALMORA_SHARE_FROM_BIN; }
 
 bool IsLongOption(const std::string& argument) { return argument.starts_with("--"); }
 
-int Usage() {
-  std::fputs(kUsage, stderr);
+void Tell(const std::string& message) { std::fprintf(stderr, "kalmora: %s\n", message.c_str()); }
+
+// What is wrong, on one line, and where to read more: the whole usage would
+// push the line that matters off the screen.
+int WrongUsage(const kalmora::TArgumentError& error) {
+  Tell(error.what());
+  std::fputs("Nápověda: kalmora --help\n", stderr);
   return 2;
 }
-
-void Tell(const std::string& message) { std::fprintf(stderr, "kalmora: %s\n", message.c_str()); }
 
 // A folder that --folder names, as a path from the root where the current
 // folder can be had, so that errors name their files whole.
@@ -155,10 +160,26 @@ int RunWindow(const std::string& folder, char* program, const std::vector<std::s
   return 1;
 }
 
-}  // namespace
+// A mistyped option says so instead of opening the window; any other
+// argument goes to the window, where only a first "-start" counts.
+void CheckWindowArguments(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (!IsLongOption(argument)) continue;
+    if (argument == "--folder") throw kalmora::TArgumentError("--folder je zadána dvakrát");
+    if (kalmora::IsKnownOption(argument))
+      throw kalmora::TArgumentError(argument + " patří na začátek (jen za --folder SLOŽKA)");
+    throw kalmora::TArgumentError("neznámá volba " + kalmora::Named(argument));
+  }
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+std::string GivenFolderArgument(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2 || arguments[1].empty())
+    throw kalmora::TArgumentError("--folder: chybí název složky");
+  return arguments[1];
+}
+
+// --help and --version, which answer whatever follows them.
+std::optional<int> AnsweredAtOnce(const std::vector<std::string>& arguments) {
   std::string first = arguments.empty() ? "" : arguments[0];
   if (first == "--help" || first == "-h") {
     std::fputs(kUsage, stdout);
@@ -168,40 +189,54 @@ int main(int argc, char** argv) {
     std::printf("kalmora %s\n", KALMORA_VERSION);
     return 0;
   }
-  if (first == "--enable-autostart" || first == "--disable-autostart")
-    return arguments.size() == 1 ? RunAutostart(first == "--enable-autostart") : Usage();
+  return std::nullopt;
+}
+
+int Run(std::vector<std::string> arguments, char* program) {
+  std::string first = arguments.empty() ? "" : arguments[0];
+  if (first == "--enable-autostart" || first == "--disable-autostart") {
+    if (arguments.size() > 1) kalmora::ThrowSurplusArgument(first, arguments[1]);
+    return RunAutostart(first == "--enable-autostart");
+  }
 
   std::optional<std::string> given;
   if (first == "--folder") {
-    if (arguments.size() < 2 || arguments[1].empty()) return Usage();
-    given = arguments[1];
+    given = GivenFolderArgument(arguments);
     arguments.erase(arguments.begin(), arguments.begin() + 2);
+    if (std::optional<int> status = AnsweredAtOnce(arguments)) return *status;
   }
   first = arguments.empty() ? "" : arguments[0];
 
   if (kalmora::IsTextOption(first)) {
-    std::optional<kalmora::TTextRequest> request = kalmora::ParseTextRequest(arguments);
-    if (!request) return Usage();
+    kalmora::TTextRequest request = kalmora::ParseTextRequest(arguments);
     std::optional<std::string> folder = ChosenFolder(given);
     if (!folder) return 1;
     kalmora::TTextOut out(STDOUT_FILENO), err(STDERR_FILENO);
-    return kalmora::RunTextOutput(*request, *folder, kalmora::ConventionsFromEnvironment(),
+    return kalmora::RunTextOutput(request, *folder, kalmora::ConventionsFromEnvironment(),
                                   kalmora::Now(), out, err);
   }
   if (first == "--add") {
-    std::optional<kalmora::tpoznamka> note =
+    kalmora::tpoznamka note =
         kalmora::ParseAddRequest(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-    if (!note) return Usage();
     std::optional<std::string> folder = ChosenFolder(given);
     if (!folder) return 1;
     kalmora::TTextOut err(STDERR_FILENO);
-    return kalmora::RunAddNote(*folder, *note, err);
+    return kalmora::RunAddNote(*folder, note, err);
   }
-  // A mistyped option says so instead of opening the window; any other
-  // argument goes to the window, where only a first "-start" counts.
-  for (const std::string& argument : arguments)
-    if (IsLongOption(argument)) return Usage();
+  CheckWindowArguments(arguments);
   std::optional<std::string> folder = ChosenFolder(given);
   if (!folder) return 1;
-  return RunWindow(*folder, argv[0], arguments);
+  return RunWindow(*folder, program, arguments);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<int> status = AnsweredAtOnce(arguments)) return *status;
+  try {
+    return Run(std::move(arguments), argv[0]);
+  } catch (const kalmora::TArgumentError& error) {
+    return WrongUsage(error);
+  }
 }

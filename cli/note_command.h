@@ -13,9 +13,9 @@ namespace kalmora {
 // folder, for scripts and for the keyboard.
 
 // The note of the arguments after "--add": a date "D.M." (0 for every day
-// or month) and one line of text; nothing for arguments that do not make
-// one.
-std::optional<tpoznamka> ParseAddRequest(const std::vector<std::string>& arguments);
+// or month) and one line of text; raises TArgumentError, saying what is
+// wrong, for arguments that do not make one.
+tpoznamka ParseAddRequest(const std::vector<std::string>& arguments);
 
 // Adds the note to the notes file of the working folder `folder` ("" for
 // the current one): nothing printed and status 0, or the error on `err` as

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "cli/argument_error.h"
+
 namespace kalmora {
 namespace {
 
@@ -12,6 +14,22 @@ std::optional<std::int64_t> RowCount(const std::string& text) {
   return count;
 }
 
+// A count of rows, or --tsv with --list, each once.
+void TakeListArgument(const std::string& option, const std::string& argument,
+                      TTextRequest& request) {
+  if (argument == "--tsv" && request.output == TTextOutput::toIcs)
+    throw TArgumentError("--tsv patří jen k --list");
+  if (argument == "--tsv" && !request.tsv) {
+    request.tsv = true;
+  } else if (argument.starts_with("--") || request.rows) {
+    ThrowSurplusArgument(option, argument);
+  } else if (std::optional<std::int64_t> count = RowCount(argument)) {
+    request.rows = count;
+  } else {
+    throw TArgumentError(option + ": " + Named(argument) + " není počet řádků");
+  }
+}
+
 }  // namespace
 
 bool IsTextOption(std::string_view argument) {
@@ -19,31 +37,23 @@ bool IsTextOption(std::string_view argument) {
          argument == "--ics";
 }
 
-std::optional<TTextRequest> ParseTextRequest(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return std::nullopt;
+TTextRequest ParseTextRequest(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || !IsTextOption(arguments[0]))
+    throw TArgumentError("neznámá volba " + Named(arguments.empty() ? "" : arguments[0]));
   TTextRequest request;
   const std::string& option = arguments[0];
   std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (option == "--today") {
     request.output = TTextOutput::toToday;
-    if (!rest.empty()) return std::nullopt;
+    if (!rest.empty()) ThrowSurplusArgument(option, rest[0]);
   } else if (option == "--find") {
     request.output = TTextOutput::toFind;
-    if (rest.size() != 1 || rest[0].empty()) return std::nullopt;
+    if (rest.empty() || rest[0].empty()) throw TArgumentError("--find: chybí hledaný text");
+    if (rest.size() > 1) ThrowSurplusArgument(option, rest[1]);
     request.findText = rest[0];
-  } else if (option == "--list" || option == "--ics") {
-    request.output = option == "--list" ? TTextOutput::toList : TTextOutput::toIcs;
-    for (const std::string& argument : rest) {
-      if (argument == "--tsv" && request.output == TTextOutput::toList && !request.tsv) {
-        request.tsv = true;
-      } else if (std::optional<std::int64_t> count = RowCount(argument); count && !request.rows) {
-        request.rows = count;
-      } else {
-        return std::nullopt;
-      }
-    }
   } else {
-    return std::nullopt;
+    request.output = option == "--list" ? TTextOutput::toList : TTextOutput::toIcs;
+    for (const std::string& argument : rest) TakeListArgument(option, argument, request);
   }
   return request;
 }

@@ -21,7 +21,8 @@ struct TTextRequest {
 bool IsTextOption(std::string_view argument);
 
 // The request of the arguments after the program's name, the first being a
-// text option; nothing for arguments that do not make one.
-std::optional<TTextRequest> ParseTextRequest(const std::vector<std::string>& arguments);
+// text option; raises TArgumentError, naming the argument, for arguments
+// that do not make one.
+TTextRequest ParseTextRequest(const std::vector<std::string>& arguments);
 
 }  // namespace kalmora

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The text outputs as a status bar or a script runs them: no display, no
-# window, nothing written; a wrong option gives the usage and status 2.
+# window, nothing written; a wrong option is named on one line, status 2.
 . "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
 data=$2
@@ -17,20 +17,50 @@ bare --find jan | grep -qx "24.6. Jan" || fail "--find jan"
 bare --find JANA | grep -qx "24.5. Jana" || fail "--find JANA"
 [ "$(ls -A)" = "$(printf 'poznamky.ini\nsvatky.ini')" ] || fail "files were written: $(ls -A)"
 
-for wrong in "--find" "--list x" "--list 1 2" "--ics --tsv" "--today now"; do
+# A wrong option or argument: one line naming it, where the help is, status
+# 2, nothing on standard output and nothing written.
+wrong_usage() {  # EXPECTED-LINE ARGUMENT...
+  expected=$1
+  shift
   status=0
-  bare $wrong >"$stage/out" 2>"$stage/err" || status=$?
-  [ "$status" -eq 2 ] || fail "$wrong: status $status"
-  grep -q "Použití: kalmora" "$stage/err" || fail "$wrong: no usage"
-  [ ! -s "$stage/out" ] || fail "$wrong: wrote to standard output"
-done
-# A note whose text would act on a terminal is no note: the usage, and the
-# notes as they were.
+  timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kalmora" "$@" \
+    >"$stage/out" 2>"$stage/err" || status=$?
+  [ "$status" -eq 2 ] || fail "$*: status $status"
+  [ ! -s "$stage/out" ] || fail "$*: wrote to standard output"
+  printf '%s\nNápověda: kalmora --help\n' "$expected" | cmp -s - "$stage/err" ||
+    fail "$*: $(cat "$stage/err")"
+}
+# A table: the line expected, then the arguments, separated by "|".
+while IFS='|' read -r expected arguments; do
+  # shellcheck disable=SC2086
+  wrong_usage "$expected" $arguments
+done <<'TABLE'
+kalmora: neznámá volba --bogus|--bogus
+kalmora: neznámá volba --bogus|--folder . -start --bogus
+kalmora: neznámá volba --today-x|--today-x
+kalmora: 30.2. není den v roce|--folder . --add 30.2. x
+kalmora: --add: chybí text poznámky|--folder . --add 24.12.
+kalmora: --add: nadbytečný argument den (text s mezerami patří do uvozovek)|--folder . --add 24.12. Štědrý den
+kalmora: --list: abc není počet řádků|--folder . --list abc
+kalmora: --list: nadbytečný argument 2|--folder . --list 1 2
+kalmora: --tsv patří jen k --list|--folder . --ics --tsv
+kalmora: --find: chybí hledaný text|--folder . --find
+kalmora: --today: nadbytečný argument now|--folder . --today now
+kalmora: --today patří na začátek (jen za --folder SLOŽKA)|--folder . -start --today
+kalmora: --folder: chybí název složky|--folder
+kalmora: --folder je zadána dvakrát|--folder . --folder .
+kalmora: --enable-autostart: nadbytečný argument now|--enable-autostart now
+TABLE
+wrong_usage "kalmora: --folder: chybí název složky" --folder "" --today
+# A note whose text would act on a terminal is no note: the line says why
+# without showing it, and the notes stay as they were.
 for text in "$(printf 'a\033[2Jb')" "$(printf 'tab\tstop')" "$(printf 'c1 \302\233')"; do
-  status=0
-  bare --add 1.1. "$text" >"$stage/out" 2>"$stage/err" || status=$?
-  [ "$status" -eq 2 ] || fail "--add with a control character: status $status"
-  grep -q "Použití: kalmora" "$stage/err" || fail "--add with a control character: no usage"
+  wrong_usage "kalmora: --add: text poznámky obsahuje řídicí znak" --folder . --add 1.1. "$text"
   [ "$(cat poznamky.ini)" = "-1" ] || fail "--add with a control character changed the notes"
 done
+# An argument is named as a terminal may show it.
+wrong_usage "kalmora: neznámá volba --$(printf '\357\277\275')[2J" "$(printf -- '--\033[2J')"
+help=$(bare --help) || fail "--help failed"
+[ "$(printf '%s\n' "$help" | wc -l)" -gt 30 ] || fail "--help is not the whole usage"
+[ "$(ls -A)" = "$(printf 'poznamky.ini\nsvatky.ini')" ] || fail "files were written: $(ls -A)"
 echo PASS

@@ -11,7 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "cli/argument_error.h"
 #include "cli/ics_lines.h"
+#include "cli/note_command.h"
 #include "cli/terminal_text.h"
 #include "daylist/day_list.h"
 #include "testing/settings_file.h"
@@ -52,12 +54,10 @@ class TextOutputs : public ::testing::Test {
   void SetUp() override { folder_.ShipFiles("12\n26\nKoledy\n12\n24\nŠtědrý den\n0\n1\nNájem\n"); }
 
   TResult Run(std::vector<std::string> arguments, TMoment now = kSaturday) {
-    std::optional<TTextRequest> request = ParseTextRequest(arguments);
-    EXPECT_TRUE(request.has_value());
-    if (!request) return {2, "", ""};
     TResult result;
     TTextOut out(result.out), err(result.err);
-    result.status = RunTextOutput(*request, folder_.Root(), CzechConventions(), now, out, err);
+    result.status = RunTextOutput(ParseTextRequest(arguments), folder_.Root(), CzechConventions(),
+                                  now, out, err);
     return result;
   }
 
@@ -76,7 +76,7 @@ TEST_F(TextOutputs, AFullDiscIsAnErrorNotSuccess) {
     int status;
     {
       TTextOut out(full), errors(err);
-      status = RunTextOutput(*ParseTextRequest({output}), folder_.Root(), CzechConventions(),
+      status = RunTextOutput(ParseTextRequest({output}), folder_.Root(), CzechConventions(),
                              kSaturday, out, errors);
     }
     ::close(full);
@@ -298,7 +298,7 @@ TEST_F(TextOutputs, TheAbsurdListEndsWithTheWindowsErrorAfterItsRows) {
   TTextOut out([&rows](std::string_view block) { rows.Take(block); });
   std::string errText;
   TTextOut err(errText);
-  int status = RunTextOutput(*ParseTextRequest({"--list"}), folder_.Root(), CzechConventions(),
+  int status = RunTextOutput(ParseTextRequest({"--list"}), folder_.Root(), CzechConventions(),
                              kSaturday, out, err);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errText, "Invalid argument to date encode.\n");
@@ -415,19 +415,71 @@ TEST_F(TextOutputs, ControlAndDirectionCharactersOfTheFilesShowAsReplacementChar
                                       folder_.Path("setup.ini") + ", řádek 14\n");
 }
 
-TEST(ParseTextRequest, RefusesWrongArguments) {
+// Each wrong argument is named, with what is wrong with it.
+TEST(ParseTextRequest, NamesTheWrongArgument) {
   using Arguments = std::vector<std::string>;
-  for (const Arguments& wrong :
-       {Arguments{"--today", "x"}, Arguments{"--find"}, Arguments{"--find", ""},
-        Arguments{"--find", "a", "b"}, Arguments{"--list", "-1"}, Arguments{"--list", "5x"},
-        Arguments{"--list", "1", "2"}, Arguments{"--list", "--tsv", "--tsv"},
-        Arguments{"--ics", "--tsv"}, Arguments{"--list", "99999999999999999999"},
-        Arguments{"--other"}})
-    EXPECT_FALSE(ParseTextRequest(wrong).has_value()) << wrong[0] << " " << wrong.size();
-  auto list = ParseTextRequest({"--list", "--tsv", "12"});
-  ASSERT_TRUE(list);
-  EXPECT_EQ(list->rows, 12);
-  EXPECT_TRUE(list->tsv);
+  struct Case {
+    Arguments arguments;
+    const char* message;
+  } cases[] = {
+      {{"--today", "x"}, "--today: nadbytečný argument x"},
+      {{"--find"}, "--find: chybí hledaný text"},
+      {{"--find", ""}, "--find: chybí hledaný text"},
+      {{"--find", "a", "b"}, "--find: nadbytečný argument b"},
+      {{"--list", "abc"}, "--list: abc není počet řádků"},
+      {{"--list", "-1"}, "--list: -1 není počet řádků"},
+      {{"--list", "5x"}, "--list: 5x není počet řádků"},
+      {{"--list", "99999999999999999999"}, "--list: 99999999999999999999 není počet řádků"},
+      {{"--ics", "\x1b[2J"}, "--ics: \uFFFD[2J není počet řádků"},
+      {{"--list", "1", "2"}, "--list: nadbytečný argument 2"},
+      {{"--list", "--tsv", "--tsv"}, "--list: nadbytečný argument --tsv"},
+      {{"--list", "--bogus"}, "neznámá volba --bogus"},
+      {{"--ics", "--tsv"}, "--tsv patří jen k --list"},
+      {{"--other"}, "neznámá volba --other"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseTextRequest(c.arguments);
+      ADD_FAILURE() << c.message << ": taken";
+    } catch (const TArgumentError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  TTextRequest list = ParseTextRequest({"--list", "--tsv", "12"});
+  EXPECT_EQ(list.rows, 12);
+  EXPECT_TRUE(list.tsv);
+}
+
+TEST(ParseAddRequest, SaysWhatIsWrong) {
+  using Arguments = std::vector<std::string>;
+  struct Case {
+    Arguments arguments;
+    const char* message;
+  } cases[] = {
+      {{}, "--add: chybí datum a text poznámky"},
+      {{"24.12."}, "--add: chybí text poznámky"},
+      {{"30.2.", "x"}, "30.2. není den v roce"},
+      {{"1.13.", "x"}, "1.13. není den v roce"},
+      {{"24.12", "x"}, "--add: 24.12 není datum ve tvaru D.M. (například 24.12.)"},
+      {{"zítra", "x"}, "--add: zítra není datum ve tvaru D.M. (například 24.12.)"},
+      {{"24.12.", "Štědrý", "den"},
+       "--add: nadbytečný argument den (text s mezerami patří do uvozovek)"},
+      {{"24.12.", "  "}, "--add: text poznámky je prázdný"},
+      {{"24.12.", "\xE8"}, "--add: text poznámky není v UTF-8"},
+      {{"24.12.", "a\tb"}, "--add: text poznámky obsahuje řídicí znak"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseAddRequest(c.arguments);
+      ADD_FAILURE() << c.message << ": taken";
+    } catch (const TArgumentError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  tpoznamka note = ParseAddRequest({"1.0.", "Nájem"});
+  EXPECT_EQ(note.day, 1);
+  EXPECT_EQ(note.month, 0);
+  EXPECT_EQ(note.text, "Nájem");
 }
 
 // Unfolds a folded content line, checking that every physical line is at

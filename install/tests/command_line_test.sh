@@ -16,8 +16,8 @@ done
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" -h)" = "$help" ] ||
   fail "-h is not --help"
 
-# A mistyped option prints the usage on stderr with status 2, and opens no
-# window: the display it would need is not there.
+# A mistyped option is named on one line, with where the help is, status 2,
+# and opens no window: the display it would need is not there.
 for arguments in "--bogus" "-start --bogus" "--today-x"; do
   status=0
   # shellcheck disable=SC2086
@@ -25,7 +25,8 @@ for arguments in "--bogus" "-start --bogus" "--today-x"; do
     >"$scratch/out" 2>"$scratch/err" || status=$?
   [ "$status" -eq 2 ] || fail "$arguments: exit status $status"
   [ ! -s "$scratch/out" ] || fail "$arguments: printed on standard output"
-  grep -q "Použití: kalmora" "$scratch/err" || fail "$arguments: $(cat "$scratch/err")"
+  printf 'kalmora: neznámá volba %s\nNápověda: kalmora --help\n' "${arguments##* }" |
+    cmp -s - "$scratch/err" || fail "$arguments: $(cat "$scratch/err")"
 done
 
 shown=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$kalmora" --version) ||
