@@ -482,6 +482,18 @@ TEST(ParseAddRequest, SaysWhatIsWrong) {
   EXPECT_EQ(note.text, "Nájem");
 }
 
+// A notes file that cannot be read takes no note, and says where it fails.
+TEST(RunAddNote, NamesTheBadLineOfTheNotes) {
+  testing::TTestFolder folder;
+  const std::string bytes = "12\r\n24\r\nx\r\n\r\n1227Z editoru12\r\n-1\r\n";
+  std::string path = folder.Write("poznamky.ini", bytes);
+  std::string errText;
+  TTextOut err(errText);
+  EXPECT_EQ(RunAddNote(folder.Root(), ParseAddRequest({"1.1.", "Nový rok"}), err), 1);
+  EXPECT_EQ(errText, "Invalid numeric input.\nSoubor: " + path + ", řádek 5\n");
+  EXPECT_EQ(folder.Read("poznamky.ini"), bytes);
+}
+
 // Unfolds a folded content line, checking that every physical line is at
 // most 75 octets and valid UTF-8 by itself.
 std::string Unfolded(const std::string& folded) {
