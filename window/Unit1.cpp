@@ -22,6 +22,8 @@
 #include "window/columns.h"
 #include "window/desktop_editor.h"
 #include "window/error_box.h"
+#include "window/first_use.h"
+#include "window/keyboard_menu.h"
 #include "window/note_dialog.h"
 #include "window/report_delegate.h"
 #include "window/text_scale.h"
@@ -150,6 +152,8 @@ TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, b
   SetUpStatusBar();
   SetUpMenu();
   connect(Timer1, &TAutoCloseTimer::Timer, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
+  // Whoever uses the window keeps it: the -start countdown ends for good.
+  connect(new TFirstUse(this), &TFirstUse::Used, Timer1, &TAutoCloseTimer::StopForGood);
 
   Form1 = this;
   RunGuarded([this, preload] { preload ? FormCreateFrom(preload->Take()) : FormCreate(); });
@@ -218,6 +222,9 @@ void TForm1::SetUpMenu() {
   auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), report);
   menuKey->setContext(Qt::WidgetWithChildrenShortcut);
   connect(menuKey, &QShortcut::activated, this, [this] { PopupMenuAtCurrentRow(); });
+  new TKeyboardContextMenu(*report, [this] { PopupMenuAtCurrentRow(); });
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
   connect(Edit1, &QAction::triggered, this, [this] { RunGuarded([this] { Edit1Click(); }); });
   connect(Reload1, &QAction::triggered, this, [this] { RunGuarded([this] { Reload1Click(); }); });
   connect(NewNote1, &QAction::triggered, this, [this] { RunGuarded([this] { NewNote1Click(); }); });
@@ -360,12 +367,13 @@ void TForm1::ApplyWindowSize() {
   setFixedSize(std::max(0, width), std::max(0, height));
 }
 
-// As the Menu key does: the menu opens on the current row, or at the top of
-// the list when there is none.
+// The Menu key and Shift+F10: the menu opens on the current row, or at the
+// top of the list when there is none, on its first item.
 void TForm1::PopupMenuAtCurrentRow() {
   QRect row = report->visualRect(report->currentIndex());
   QPoint where = row.isValid() ? row.center() : QPoint(0, 0);
   PopupMenuAt(where);
+  MakeFirstItemCurrent(*PopupMenu1);
 }
 
 void TForm1::PopupMenuAt(QPoint inList) {

@@ -23,9 +23,15 @@ void TAutoCloseTimer::SetInterval(std::uint32_t milliseconds) {
 }
 
 void TAutoCloseTimer::SetEnabled(bool enabled) {
-  if (enabled == enabled_) return;
+  if (enabled == enabled_ || stoppedForGood_) return;
   enabled_ = enabled;
   Restart();
+}
+
+void TAutoCloseTimer::StopForGood() {
+  stoppedForGood_ = true;
+  enabled_ = false;
+  step_.stop();
 }
 
 void TAutoCloseTimer::Restart() {

@@ -10,7 +10,9 @@ namespace kalmora {
 // A periodic timer with an unsigned 32-bit interval in milliseconds, longer
 // than a QTimer can count (up to about 49.7 days). Setting the interval it
 // already has leaves a running countdown alone, another one restarts it;
-// enabling it while on changes nothing; an interval of 0 never fires.
+// enabling it while on changes nothing; an interval of 0 never fires. Once
+// stopped for good, as when the user takes the window over, nothing starts it
+// again.
 class TAutoCloseTimer : public QObject {
   Q_OBJECT
 
@@ -21,6 +23,8 @@ class TAutoCloseTimer : public QObject {
   std::uint32_t Interval() const { return interval_; }
   void SetEnabled(bool enabled);
   bool Enabled() const { return enabled_; }
+  // Stops a countdown and keeps the timer off, whatever is asked of it later.
+  void StopForGood();
   // Whether a countdown runs, which is never the case for an interval of 0.
   bool Counting() const { return step_.isActive(); }
   std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
@@ -39,6 +43,7 @@ class TAutoCloseTimer : public QObject {
   TClock::time_point deadline_;
   std::uint32_t interval_ = 10000;
   bool enabled_ = false;
+  bool stoppedForGood_ = false;
 };
 
 }  // namespace kalmora

@@ -10,11 +10,14 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "files/working_folder.h"
 #include "locale/qt/locale_conventions.h"
 #include "window/Unit1.h"
 #include "window/shipped_icon.h"
+#include "window/single_instance.h"
 
 // The shipped icon is compiled into the window library; a static library
 // needs its resources registered by hand.
@@ -59,6 +62,86 @@ bool NoDisplayToShowOn() {
   return desktopPlatform && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
 }
 
+// The displays that Qt tries where the platform is the desktop's, as
+// "WAYLAND_DISPLAY=…, DISPLAY=…": those set, for the platforms named.
+std::string DisplaysTried() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  std::string named = platform ? platform : "";
+  std::string tried;
+  auto add = [&](const char* variable, const char* platformName) {
+    if (!Set(variable) || (!named.empty() && !named.starts_with(platformName))) return;
+    tried += (tried.empty() ? "" : ", ") + std::string(variable) + "=" + std::getenv(variable);
+  };
+  add("WAYLAND_DISPLAY", "wayland");
+  add("DISPLAY", "xcb");
+  return tried;
+}
+
+// Qt ends the program with an abort and a hint about reinstalling when no
+// platform it tries can be opened: a DISPLAY with no X server behind it, or
+// not letting us in, a Wayland socket that is gone. While the application
+// is made, that fatal message becomes one Czech line and status 1, and
+// Qt's notes on the way there are kept back, to go out as they were once
+// the application is made. A message handler is a plain function, so what
+// it keeps is the one record below, set only while a TOpeningDisplay lives.
+struct TKeptMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+
+std::vector<TKeptMessage>* keptMessages = nullptr;
+
+void CannotOpenDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    keptMessages->push_back({type, QByteArray(context.category ? context.category : ""), text});
+    return;
+  }
+  std::string displays = DisplaysTried();
+  std::string line = "kalmora: Kalmora nemůže otevřít okno: grafická plocha" +
+                     (displays.empty() ? std::string() : " (" + displays + ")") +
+                     " neodpovídá, nebo k ní nemáte přístup.\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+class TOpeningDisplay {
+ public:
+  TOpeningDisplay() {
+    keptMessages = &kept_;
+    previous_ = qInstallMessageHandler(CannotOpenDisplay);
+  }
+  ~TOpeningDisplay() {
+    qInstallMessageHandler(previous_);
+    keptMessages = nullptr;
+    for (const TKeptMessage& message : kept_) Replay(message);
+  }
+  TOpeningDisplay(const TOpeningDisplay&) = delete;
+  TOpeningDisplay& operator=(const TOpeningDisplay&) = delete;
+
+ private:
+  static void Replay(const TKeptMessage& message) {
+    QMessageLogger logger(nullptr, 0, nullptr, message.category.constData());
+    switch (message.type) {
+      case QtDebugMsg:
+        logger.debug("%s", qUtf8Printable(message.text));
+        break;
+      case QtInfoMsg:
+        logger.info("%s", qUtf8Printable(message.text));
+        break;
+      case QtCriticalMsg:
+        logger.critical("%s", qUtf8Printable(message.text));
+        break;
+      default:
+        logger.warning("%s", qUtf8Printable(message.text));
+    }
+  }
+
+  std::vector<TKeptMessage> kept_;
+  QtMessageHandler previous_;
+};
+
 // The name, the icon and the menu entry that docks and task switchers tie
 // the window to: the X11 class is the application's name ("Kalmora", the
 // entry's StartupWMClass), the Wayland app_id the entry's own name. The icon
@@ -100,13 +183,19 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   }
   // Read before Qt takes its own options out of the arguments.
   bool startSwitch = IsStartSwitch(argc, argv);
+  std::string folder = CurrentFolder();
+  // Where the folder's window is open already, it comes to the front, and
+  // this start, -start or not, does nothing else; it needs no Qt for that.
+  TSingleInstance instance(folder, std::getenv("XDG_RUNTIME_DIR"));
+  if (instance.StartKind() == TSingleInstance::skRaised) return 0;
   // The files are read while Qt starts: with many notes that is most of a
   // start. The locale's conventions are the environment's, with or without
   // an application.
   TDateConventions conventions = ConventionsFromLocale(QLocale::system());
-  std::string folder = CurrentFolder();
   TFolderPreload preload(conventions, folder);
+  std::optional<TOpeningDisplay> openingDisplay(std::in_place);
   QApplication application(argc, argv);
+  openingDisplay.reset();
   SetApplicationIdentity();
   if (options.beforeWindow) options.beforeWindow();
 
@@ -116,6 +205,7 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   if (options.quitAfterFirstPaint)
     quitter.emplace(*form.report->viewport(), std::chrono::milliseconds(0),
                     [] { QCoreApplication::quit(); });
+  instance.Serve(form);
   CentreOnScreen(form);
   form.show();
   return QApplication::exec();

@@ -1,0 +1,59 @@
+#!/bin/sh
+# One window per working folder, on an X display with a window manager:
+# starting Kalmora again for an open folder (by another path to it too, and
+# with -start) shows no second window and brings the first to the front over
+# another folder's; a window that does not answer delays a start only by
+# its bound, and --today not at all.
+#   with_window_manager.sh one_window_test.sh KALMORA DATA
+. "$(dirname "$0")/../../testing/preamble.sh"
+kalmora=$1
+data=$2
+. "$(dirname "$0")/window_keys.sh"
+ship_files "$stage/first"
+ship_files "$stage/other"
+ln -s first "$stage/link"
+"$testing/settings-file" "$stage/first/setup.ini" autoCloseMs=1000
+cd "$stage"
+
+start_window --folder first
+first=$pid
+start_window --folder other
+other=$pid
+active_pid() { xdotool getactivewindow getwindowpid 2>/dev/null || true; }
+for wait in $(seq 50); do [ "$(active_pid)" = "$other" ] && break; sleep 0.1; done
+[ "$(active_pid)" = "$other" ] || fail "the other folder's window did not become the active one"
+
+# Each again: how the folder is named, and any further argument.
+again="first:
+link:
+first:-start"
+echo "$again" | while IFS=: read -r name argument; do
+  context="kalmora --folder $name $argument"
+  begin=$(milliseconds)
+  timeout 20 "$kalmora" --folder "$name" $argument || fail "status $?"
+  took=$(( $(milliseconds) - begin ))
+  [ "$(wmctrl -l | wc -l)" -eq 2 ] || fail "windows: $(wmctrl -l)"
+  for wait in $(seq 50); do [ "$(active_pid)" = "$first" ] && break; sleep 0.1; done
+  [ "$(active_pid)" = "$first" ] || fail "the first window is not the active one"
+  echo "$context: the open window raised, the start ended after $took ms"
+  xdotool windowactivate --sync "$(wmctrl -lp | awk -v pid="$other" '$3 == pid { print $1 }')"
+done
+context=""
+# The -start above did nothing to the open window: it does not close itself.
+sleep 2
+kill -0 "$first" || fail "a later -start closed the open window"
+
+kill -STOP "$first"
+on_exit "kill -CONT $first"
+begin=$(milliseconds)
+timeout 20 "$kalmora" --folder first --today >/dev/null || fail "--today beside a stopped window"
+today=$(( $(milliseconds) - begin ))
+[ "$today" -lt 1000 ] || fail "--today waited $today ms for a stopped window"
+begin=$(milliseconds)
+start_window --folder first
+took=$(( $(milliseconds) - begin ))
+[ "$took" -lt 10000 ] || fail "a start beside a stopped window waited $took ms"
+echo "beside a stopped window: --today $today ms, a window of its own after $took ms"
+kill "$pid"
+kill -CONT "$first"
+echo PASS
