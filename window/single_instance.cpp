@@ -87,8 +87,8 @@ std::optional<std::string> SocketPath(const std::string& folder, const char* run
 // The folder's lock, which starts take in turn to ask and to listen, so
 // that two starts at once make one window.
 std::optional<TDescriptor> LockFor(const std::string& socketPath) {
-  TDescriptor lock(::open((socketPath + ".lock").c_str(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  TDescriptor lock(
+      ::open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (lock.Get() < 0) return std::nullopt;
   auto deadline = TClock::now() + kLockBound;
   while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
