@@ -1,5 +1,9 @@
 #include "window/startup.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
@@ -11,7 +15,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "files/working_folder.h"
 #include "locale/qt/locale_conventions.h"
@@ -79,66 +82,60 @@ std::string DisplaysTried() {
 
 // Qt ends the program with an abort and a hint about reinstalling when no
 // platform it tries can be opened: a DISPLAY with no X server behind it, or
-// not letting us in, a Wayland socket that is gone. While the application
-// is made, that fatal message becomes one Czech line and status 1, and
-// Qt's notes on the way there are kept back, to go out as they were once
-// the application is made. A message handler is a plain function, so what
-// it keeps is the one record below, set only while a TOpeningDisplay lives.
-struct TKeptMessage {
-  QtMsgType type;
-  QByteArray category;
-  QString text;
-};
-
-std::vector<TKeptMessage>* keptMessages = nullptr;
-
-void CannotOpenDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type != QtFatalMsg) {
-    keptMessages->push_back({type, QByteArray(context.category ? context.category : ""), text});
-    return;
-  }
-  std::string displays = DisplaysTried();
-  std::string line = "kalmora: Kalmora nemůže otevřít okno: grafická plocha" +
-                     (displays.empty() ? std::string() : " (" + displays + ")") +
-                     " neodpovídá, nebo k ní nemáte přístup.\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-  std::_Exit(1);
-}
+// one that does not let us in, a Wayland socket that is gone. While the
+// application is made, standard error is kept back (Qt's notes and Xlib's
+// go there on the way), to go out as it was once the application is made;
+// Qt's fatal message instead becomes one Czech line and status 1. A message
+// handler is a plain function: it finds the one TOpeningDisplay through the
+// pointer below, set only while that lives.
+class TOpeningDisplay;
+TOpeningDisplay* openingDisplay = nullptr;
 
 class TOpeningDisplay {
  public:
-  TOpeningDisplay() {
-    keptMessages = &kept_;
-    previous_ = qInstallMessageHandler(CannotOpenDisplay);
+  TOpeningDisplay()
+      : stderr_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)),
+        kept_(::memfd_create("kalmora-stderr", MFD_CLOEXEC)) {
+    std::fflush(stderr);
+    if (stderr_ >= 0 && kept_ >= 0) ::dup2(kept_, STDERR_FILENO);
+    openingDisplay = this;
+    previous_ = qInstallMessageHandler(Handle);
   }
   ~TOpeningDisplay() {
     qInstallMessageHandler(previous_);
-    keptMessages = nullptr;
-    for (const TKeptMessage& message : kept_) Replay(message);
+    openingDisplay = nullptr;
+    GiveBackStderr();
+    char buffer[4096];
+    ssize_t got;
+    ::lseek(kept_, 0, SEEK_SET);
+    while (kept_ >= 0 && (got = ::read(kept_, buffer, sizeof buffer)) > 0)
+      if (::write(STDERR_FILENO, buffer, static_cast<std::size_t>(got)) != got) break;
+    if (kept_ >= 0) ::close(kept_);
+    if (stderr_ >= 0) ::close(stderr_);
   }
   TOpeningDisplay(const TOpeningDisplay&) = delete;
   TOpeningDisplay& operator=(const TOpeningDisplay&) = delete;
 
  private:
-  static void Replay(const TKeptMessage& message) {
-    QMessageLogger logger(nullptr, 0, nullptr, message.category.constData());
-    switch (message.type) {
-      case QtDebugMsg:
-        logger.debug("%s", qUtf8Printable(message.text));
-        break;
-      case QtInfoMsg:
-        logger.info("%s", qUtf8Printable(message.text));
-        break;
-      case QtCriticalMsg:
-        logger.critical("%s", qUtf8Printable(message.text));
-        break;
-      default:
-        logger.warning("%s", qUtf8Printable(message.text));
-    }
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) return openingDisplay->previous_(type, context, text);
+    openingDisplay->GiveBackStderr();
+    std::string displays = DisplaysTried();
+    std::string line = "kalmora: Kalmora nemůže otevřít okno: grafická plocha" +
+                       (displays.empty() ? std::string() : " (" + displays + ")") +
+                       " neodpovídá, nebo k ní nemáte přístup.\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
   }
 
-  std::vector<TKeptMessage> kept_;
+  void GiveBackStderr() {
+    std::fflush(stderr);
+    if (stderr_ >= 0 && kept_ >= 0) ::dup2(stderr_, STDERR_FILENO);
+  }
+
+  int stderr_;
+  int kept_;
   QtMessageHandler previous_;
 };
 
