@@ -11,6 +11,7 @@ data=$2
 . "$(dirname "$0")/window_keys.sh"
 ship_files "$stage/first"
 ship_files "$stage/other"
+ship_files "$stage/twice"
 ln -s first "$stage/link"
 "$testing/settings-file" "$stage/first/setup.ini" autoCloseMs=1000
 cd "$stage"
@@ -39,6 +40,21 @@ echo "$again" | while IFS=: read -r name argument; do
   xdotool windowactivate --sync "$(wmctrl -lp | awk -v pid="$other" '$3 == pid { print $1 }')"
 done
 context=""
+# Two starts at once of a folder with no window: one window.
+"$kalmora" --folder twice &
+one=$!
+"$kalmora" --folder twice &
+two=$!
+on_exit "kill $one $two 2>/dev/null"
+for wait in $(seq 200); do
+  [ "$(wmctrl -l | wc -l)" -lt 3 ] || break
+  sleep 0.1
+done
+sleep 1
+[ "$(wmctrl -l | wc -l)" -eq 3 ] || fail "two starts at once: $(wmctrl -lp)"
+kill -0 "$one" 2>/dev/null && kill -0 "$two" 2>/dev/null && fail "two starts at once both stayed"
+kill "$one" "$two" 2>/dev/null || true
+echo "two starts at once: one window"
 # The -start above did nothing to the open window: it does not close itself.
 sleep 2
 kill -0 "$first" || fail "a later -start closed the open window"
