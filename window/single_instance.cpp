@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -30,6 +32,11 @@ using namespace std::chrono_literals;
 constexpr auto kAnswerBound = 3s;
 constexpr auto kLockBound = kAnswerBound + 2s;
 constexpr std::string_view kAnswer = "raised\n";
+// A start says "raise", with the activation token that its launcher gave it
+// (Wayland lets a window take the focus only with one), and a line end.
+constexpr std::string_view kRequest = "raise";
+constexpr std::size_t kLongestRequest = 512;
+constexpr auto kRequestBound = 200ms;
 
 // A descriptor that closes when it goes.
 class TDescriptor {
@@ -116,13 +123,24 @@ enum TAnswer {
   anSilent,  // something listens but does not answer in time, or not as the user
 };
 
-TAnswer AskToRaise(const std::string& path) {
+// A token that fits a request line: printable ASCII, not too long.
+std::string RequestLine(const char* activationToken) {
+  std::string token = activationToken ? activationToken : "";
+  bool fits = token.size() < kLongestRequest - kRequest.size() - 2 &&
+              std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+  return std::string(kRequest) + (fits && !token.empty() ? " " + token : "") + "\n";
+}
+
+TAnswer AskToRaise(const std::string& path, const std::string& request) {
   TDescriptor socket = NewSocket();
   if (socket.Get() < 0) return anSilent;
   sockaddr_un address = *AddressOf(path);
   if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     return errno == ENOENT || errno == ECONNREFUSED ? anNobody : anSilent;
   if (!SameUser(socket.Get())) return anSilent;
+  if (::send(socket.Get(), request.data(), request.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(request.size()))
+    return anNobody;
   std::string answer;
   auto deadline = TClock::now() + kAnswerBound;
   while (answer != kAnswer) {
@@ -153,7 +171,34 @@ int ListenAt(const std::string& path) {
   return socket.Release();
 }
 
-void RaiseAndFocus(QWidget& window) {
+// The activation token of a start's request, "" where it has none; none of
+// a request that is not one, or does not come within its bound.
+std::optional<std::string> ReadRequest(int start) {
+  std::string line;
+  auto deadline = TClock::now() + kRequestBound;
+  while (!line.ends_with('\n')) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
+    pollfd readable{.fd = start, .events = POLLIN, .revents = 0};
+    if (left <= 0ms || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+      return std::nullopt;
+    char buffer[kLongestRequest];
+    ssize_t got = ::read(start, buffer, sizeof buffer);
+    if (got <= 0 || line.size() + static_cast<std::size_t>(got) > kLongestRequest)
+      return std::nullopt;
+    line.append(buffer, static_cast<std::size_t>(got));
+  }
+  line.pop_back();
+  if (line == kRequest) return "";
+  if (!line.starts_with(std::string(kRequest) + " ")) return std::nullopt;
+  return line.substr(kRequest.size() + 1);
+}
+
+void RaiseAndFocus(QWidget& window, const std::string& activationToken) {
+  // Qt's Wayland window takes the token from the environment when it asks
+  // for the focus, and then forgets it; elsewhere it would stay there, for
+  // the editor to find.
+  if (!activationToken.empty() && QGuiApplication::platformName().startsWith("wayland"))
+    qputenv("XDG_ACTIVATION_TOKEN", activationToken.c_str());
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
   window.show();
   window.raise();
@@ -166,12 +211,13 @@ void RaiseAndFocus(QWidget& window) {
 
 }  // namespace
 
-TSingleInstance::TSingleInstance(const std::string& folder, const char* runtimeFolder) {
+TSingleInstance::TSingleInstance(const std::string& folder, const char* runtimeFolder,
+                                 const char* activationToken) {
   std::optional<std::string> path = SocketPath(folder, runtimeFolder);
   if (!path) return;
   std::optional<TDescriptor> lock = LockFor(*path);
   if (!lock) return;
-  switch (AskToRaise(*path)) {
+  switch (AskToRaise(*path, RequestLine(activationToken))) {
     case anRaised:
       kind_ = skRaised;
       return;
@@ -202,7 +248,9 @@ void TSingleInstance::Answer(QWidget& window) {
     TDescriptor start(::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (start.Get() < 0) return;
     if (!SameUser(start.Get())) continue;
-    RaiseAndFocus(window);
+    std::optional<std::string> activationToken = ReadRequest(start.Get());
+    if (!activationToken) continue;
+    RaiseAndFocus(window, *activationToken);
     ::send(start.Get(), kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL);
   }
 }

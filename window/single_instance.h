@@ -27,9 +27,12 @@ class TSingleInstance {
   };
 
   // Looks for the open window of `folder` ("" for the current folder) under
-  // `runtimeFolder` (the value of XDG_RUNTIME_DIR, null where it is unset).
-  // Waits for another start or window a few seconds at the most.
-  TSingleInstance(const std::string& folder, const char* runtimeFolder);
+  // `runtimeFolder` (the value of XDG_RUNTIME_DIR, null where it is unset),
+  // and hands it `activationToken` (XDG_ACTIVATION_TOKEN, which lets it take
+  // the focus on Wayland; null for none). Waits for another start or window
+  // a few seconds at the most.
+  TSingleInstance(const std::string& folder, const char* runtimeFolder,
+                  const char* activationToken = nullptr);
   ~TSingleInstance();
   TSingleInstance(const TSingleInstance&) = delete;
   TSingleInstance& operator=(const TSingleInstance&) = delete;

@@ -183,7 +183,8 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   std::string folder = CurrentFolder();
   // Where the folder's window is open already, it comes to the front, and
   // this start, -start or not, does nothing else; it needs no Qt for that.
-  TSingleInstance instance(folder, std::getenv("XDG_RUNTIME_DIR"));
+  TSingleInstance instance(folder, std::getenv("XDG_RUNTIME_DIR"),
+                           std::getenv("XDG_ACTIVATION_TOKEN"));
   if (instance.StartKind() == TSingleInstance::skRaised) return 0;
   // The files are read while Qt starts: with many notes that is most of a
   // start. The locale's conventions are the environment's, with or without
