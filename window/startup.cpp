@@ -89,7 +89,7 @@ std::string DisplaysTried() {
 // handler is a plain function: it finds the one TOpeningDisplay through the
 // pointer below, set only while that lives.
 class TOpeningDisplay;
-TOpeningDisplay* openingDisplay = nullptr;
+TOpeningDisplay* theOpeningDisplay = nullptr;
 
 class TOpeningDisplay {
  public:
@@ -98,12 +98,12 @@ class TOpeningDisplay {
         kept_(::memfd_create("kalmora-stderr", MFD_CLOEXEC)) {
     std::fflush(stderr);
     if (stderr_ >= 0 && kept_ >= 0) ::dup2(kept_, STDERR_FILENO);
-    openingDisplay = this;
+    theOpeningDisplay = this;
     previous_ = qInstallMessageHandler(Handle);
   }
   ~TOpeningDisplay() {
     qInstallMessageHandler(previous_);
-    openingDisplay = nullptr;
+    theOpeningDisplay = nullptr;
     GiveBackStderr();
     char buffer[4096];
     ssize_t got;
@@ -118,8 +118,11 @@ class TOpeningDisplay {
 
  private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type != QtFatalMsg) return openingDisplay->previous_(type, context, text);
-    openingDisplay->GiveBackStderr();
+    if (type != QtFatalMsg) {
+      if (theOpeningDisplay->previous_) theOpeningDisplay->previous_(type, context, text);
+      return;
+    }
+    theOpeningDisplay->GiveBackStderr();
     std::string displays = DisplaysTried();
     std::string line = "kalmora: Kalmora nemůže otevřít okno: grafická plocha" +
                        (displays.empty() ? std::string() : " (" + displays + ")") +
@@ -191,9 +194,9 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
   // an application.
   TDateConventions conventions = ConventionsFromLocale(QLocale::system());
   TFolderPreload preload(conventions, folder);
-  std::optional<TOpeningDisplay> openingDisplay(std::in_place);
+  std::optional<TOpeningDisplay> opening(std::in_place);
   QApplication application(argc, argv);
-  openingDisplay.reset();
+  opening.reset();
   SetApplicationIdentity();
   if (options.beforeWindow) options.beforeWindow();
 
