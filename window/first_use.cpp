@@ -10,6 +10,9 @@ namespace kalmora {
 bool IsUse(const QObject& receiver, const QEvent& event) {
   switch (event.type()) {
     case QEvent::KeyPress:
+    // A key that is a shortcut (Insert, Shift+F10) reaches the window only
+    // as this, not as a key press.
+    case QEvent::ShortcutOverride:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:

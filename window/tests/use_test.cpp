@@ -28,6 +28,7 @@ TEST(FirstUse, KeysClicksScrollsMenusAndDialogsAreUseAPassingPointerIsNot) {
   QDialog dialog;
   QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
   QKeyEvent keyUp(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+  QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Insert, Qt::NoModifier);
   QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
@@ -44,6 +45,7 @@ TEST(FirstUse, KeysClicksScrollsMenusAndDialogsAreUseAPassingPointerIsNot) {
   } cases[] = {
       {"a key pressed", widget, key, true},
       {"a key let go", widget, keyUp, false},
+      {"a shortcut's key", widget, shortcut, true},
       {"a click", widget, click, true},
       {"a scroll", widget, wheel, true},
       {"a context menu asked for", widget, contextMenu, true},
