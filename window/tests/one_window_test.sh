@@ -2,7 +2,7 @@
 # One window per working folder, on an X display with a window manager:
 # starting Kalmora again for an open folder (by another path to it too, and
 # with -start) shows no second window and brings the first to the front over
-# another folder's; a window that does not answer delays a start only by
+# another folder's, and the dialog open over it where there is one; a window that does not answer delays a start only by
 # its bound, and --today not at all.
 #   with_window_manager.sh one_window_test.sh KALMORA DATA
 . "$(dirname "$0")/../../testing/preamble.sh"
@@ -39,6 +39,19 @@ echo "$again" | while IFS=: read -r name argument; do
   echo "$context: the open window raised, the start ended after $took ms"
   xdotool windowactivate --sync "$(wmctrl -lp | awk -v pid="$other" '$3 == pid { print $1 }')"
 done
+context="a start beside the first window's open dialog"
+window_of() { wmctrl -lp | awk -v pid="$1" '$3 == pid { print $1 }' | head -1; }
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+xdotool windowactivate --sync "$(window_of "$first")"
+xdotool key Insert
+for wait in $(seq 50); do [ "$(active_name)" = "Nová poznámka" ] && break; sleep 0.1; done
+[ "$(active_name)" = "Nová poznámka" ] || fail "Insert opened no dialog"
+xdotool windowactivate --sync "$(window_of "$other")"
+timeout 20 "$kalmora" --folder first || fail "status $?"
+for wait in $(seq 50); do [ "$(active_name)" = "Nová poznámka" ] && break; sleep 0.1; done
+[ "$(active_name)" = "Nová poznámka" ] || fail "the active window is \"$(active_name)\""
+xdotool key Escape
+echo "$context: the dialog came to the front"
 context=""
 # Two starts at once of a folder with no window: one window.
 "$kalmora" --folder twice &
