@@ -55,9 +55,13 @@ class TDescriptor {
 };
 
 // $XDG_RUNTIME_DIR/kalmora, made where missing; none where it is not the
-// user's alone, as a folder that another user made first would not be.
+// user's alone, as a folder that another user made first would not be. The
+// runtime folder must be the user's too: another user's that a start is
+// handed (sudo -E) is left as it is.
 std::optional<std::string> PrivateFolder(const char* runtimeFolder) {
   if (!runtimeFolder || runtimeFolder[0] != '/') return std::nullopt;
+  struct stat runtime {};
+  if (::stat(runtimeFolder, &runtime) != 0 || runtime.st_uid != ::geteuid()) return std::nullopt;
   std::string folder = std::string(runtimeFolder) + "/kalmora";
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   struct stat status {};

@@ -5,7 +5,8 @@
 # cannot enter), it shows a window of its own at once. Nor can it answer for
 # the user's window: in a runtime folder that both may write (mode 1777) it
 # made kalmora/ first, with a socket that says "raised"; the user's start
-# does not ask it and shows its window.
+# does not ask it and shows its window. Handed the other user's runtime
+# folder, the user's start makes nothing in it.
 #   with_window_manager.sh other_user_window_test.sh KALMORA DATA
 # Exit status 77 where no other user can be had (not root, no setpriv).
 . "$(dirname "$0")/../../testing/preamble.sh"
@@ -77,4 +78,12 @@ for wait in $(seq 100); do [ -e "$stage/shared-run/listening" ] && break; sleep 
 XDG_RUNTIME_DIR="$stage/shared-run" start_window --folder third
 [ ! -e "$stage/shared-run/asked" ] || fail "the user's start asked the other user's socket"
 echo "$context: not asked, the user's window shows"
+
+# The user's start handed the other user's runtime folder (as sudo -E
+# hands it): a window of its own, and nothing made in that folder.
+context="the user's start with the other user's XDG_RUNTIME_DIR"
+mkdir -m 700 "$stage/handed-run" && chown "$other" "$stage/handed-run"
+XDG_RUNTIME_DIR="$stage/handed-run" start_window --folder work
+[ -z "$(ls -A "$stage/handed-run")" ] || fail "made $(ls -A "$stage/handed-run") there"
+echo "$context: a window of its own, nothing made there"
 echo PASS
