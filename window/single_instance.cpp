@@ -177,7 +177,7 @@ int ListenAt(const std::string& path) {
 
 // The activation token of a start's request, "" where it has none; none of
 // a request that is not one, or does not come within its bound.
-std::optional<std::string> ReadRequest(int start) {
+std::optional<std::string> ActivationToken(int start) {
   std::string line;
   auto deadline = TClock::now() + kRequestBound;
   while (!line.ends_with('\n')) {
@@ -252,9 +252,10 @@ void TSingleInstance::Answer(QWidget& window) {
     TDescriptor start(::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (start.Get() < 0) return;
     if (!SameUser(start.Get())) continue;
-    std::optional<std::string> activationToken = ReadRequest(start.Get());
-    if (!activationToken) continue;
-    RaiseAndFocus(window, *activationToken);
+    // A start of the user's that is slow to say what it wants is raised
+    // for all the same, only without a token: left unanswered, it would
+    // take this window's socket over.
+    RaiseAndFocus(window, ActivationToken(start.Get()).value_or(""));
     ::send(start.Get(), kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL);
   }
 }
