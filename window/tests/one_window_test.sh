@@ -39,6 +39,19 @@ echo "$again" | while IFS=: read -r name argument; do
   echo "$context: the open window raised, the start ended after $took ms"
   xdotool windowactivate --sync "$(wmctrl -lp | awk -v pid="$other" '$3 == pid { print $1 }')"
 done
+# A start that connects and is slow to ask is answered all the same, or it
+# would take the window's socket over.
+context="a start slow to ask"
+identity=$(stat -L -c '%d %i' first)
+socket="$XDG_RUNTIME_DIR/kalmora/$(printf 'window-%x-%x' $identity)"
+answer=$(timeout 20 /usr/bin/python3 -c '
+import socket, sys
+start = socket.socket(socket.AF_UNIX)
+start.connect(sys.argv[1]); start.settimeout(10)
+print(start.recv(16).decode().strip())' "$socket") || fail "no answer"
+[ "$answer" = raised ] || fail "answered \"$answer\""
+echo "$context: answered"
+
 context="a start beside the first window's open dialog"
 window_of() { wmctrl -lp | awk -v pid="$1" '$3 == pid { print $1 }' | head -1; }
 active_name() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
