@@ -154,6 +154,7 @@ TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, b
   connect(Timer1, &TAutoCloseTimer::Timer, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
   // Whoever uses the window keeps it: the -start countdown ends for good.
   connect(new TFirstUse(this), &TFirstUse::Used, Timer1, &TAutoCloseTimer::StopForGood);
+  FollowDayAndFiles();
 
   Form1 = this;
   RunGuarded([this, preload] { preload ? FormCreateFrom(preload->Take()) : FormCreate(); });
@@ -236,6 +237,7 @@ void TForm1::SetUpMenu() {
 // caption, the status text and the today marker alike.
 void TForm1::FormCreate() {
   model_->Clear();
+  files_->Snapshot();
   TMoment now = CurrentClock()();
   LoadWorkingFolder(folder_, TSettingsAccess::saCreateWhenMissing, conventions_, now, loaded_,
                     [&] { TakeSettings(now); });
@@ -261,6 +263,7 @@ void TForm1::TakeSettings(TMoment now) {
 }
 
 void TForm1::ShowLoaded(TMoment now) {
+  day_->ShowsDayOf(now);
   setWindowTitle(QString::fromStdString(CaptionText(now, conventions_)));
   ShowDayList(TDayListView(loaded_.settings, loaded_.nameDays, loaded_.notes, now), now);
   if (startSwitch_ && !stayOpen_) Timer1->SetEnabled(true);
@@ -287,6 +290,35 @@ void TForm1::MakeCurrent(TMoment date) {
 }
 
 void TForm1::Timer1Timer() { close(); }
+
+// Both wait while a dialog or the error box is open.
+void TForm1::FollowDayAndFiles() {
+  pendingReload_ = new TPendingReload(this);
+  files_ = new TFolderWatcher(folder_, {kSettingsFile, kNameDaysFile, kNotesFile}, this);
+  day_ = new TDayTurnWatcher([] { return CurrentClock()(); }, this);
+  connect(files_, &TFolderWatcher::FilesChanged, this,
+          [this] { pendingReload_->Ask(rrFilesChanged); });
+  connect(day_, &TDayTurnWatcher::DayTurned, this, [this] { pendingReload_->Ask(rrDayTurned); });
+  connect(pendingReload_, &TPendingReload::FollowFiles, this,
+          [this] { RunGuarded([this] { FollowFiles(); }); });
+  connect(pendingReload_, &TPendingReload::TurnDay, this,
+          [this] { RunGuarded([this] { TurnDay(); }); });
+}
+
+void TForm1::FollowFiles() {
+  std::optional<TMoment> current = model_->DateOfRow(report->currentIndex().row());
+  try {
+    FormCreate();
+  } catch (...) {
+    if (current) MakeCurrent(*current);
+    throw;
+  }
+  if (current) MakeCurrent(*current);
+}
+
+// The window of a start at midnight (the auto-close of -start among it)
+// would begin here; for now the day turns as Reload turns it.
+void TForm1::TurnDay() { FormCreate(); }
 
 // The working folder's path with a closing "/", as the caption shows it.
 std::string TForm1::FolderPath() const {

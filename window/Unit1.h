@@ -20,6 +20,9 @@
 #include "files/working_folder.h"
 #include "window/auto_close_timer.h"
 #include "window/day_list_model.h"
+#include "window/day_turn_watcher.h"
+#include "window/folder_watcher.h"
+#include "window/pending_reload.h"
 
 namespace Ui {
 class Form1;
@@ -83,6 +86,10 @@ class TForm1 : public QMainWindow {
   // "Narozeniny…": the dialog on the birthday of the settings; OK writes it
   // into the settings file and reloads.
   void Birthday1Click();
+  // The files changed on disk: loaded again, the current row's date kept.
+  void FollowFiles();
+  // The local date moved on: loaded again as Reload does, today current.
+  void TurnDay();
 
   // The size the load asked for, frame included, as the screen can hold it.
   QSize OuterSize() const;
@@ -108,6 +115,7 @@ class TForm1 : public QMainWindow {
   void SetUpList();
   void SetUpStatusBar();
   void SetUpMenu();
+  void FollowDayAndFiles();
   std::int64_t Scaled(std::int64_t pixels) const;
   QSize Scaled(QSize designed) const;
   QSize AvailableArea() const;
@@ -136,6 +144,9 @@ class TForm1 : public QMainWindow {
   std::optional<int> outerWidth_;
   std::optional<int> outerHeight_;
   QMargins appliedFrame_;
+  TFolderWatcher* files_ = nullptr;
+  TDayTurnWatcher* day_ = nullptr;
+  TPendingReload* pendingReload_ = nullptr;
 };
 
 // The main window, set before its load sequence first runs.
