@@ -1,0 +1,153 @@
+// The window follows its files: a change saved from outside shows within a
+// second, the current row's date kept; a burst of changes gives one reload;
+// other files of the folder give none; an open dialog holds it back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "files/note_adding.h"
+#include "window/columns.h"
+#include "window/note_dialog.h"
+#include "window/tests/form_fixture.h"
+
+namespace kalmora {
+namespace {
+
+class FollowFilesTest : public FormFixture {
+ protected:
+  // On Saturday 26 December 2026 at noon; the current row is 31 December.
+  std::unique_ptr<TForm1> OpenOnTheLastDay() {
+    ShipFiles("12\n24\nŠtědrý den\n");
+    // A first start writes the settings, which would count as a change.
+    folder_.Write("setup.ini", TSettingsFile().Text());
+    SetClock([] { return MakeDate(2026, 12, 26) + 0.5; });
+    auto form = Open();
+    form->report->setCurrentIndex(form->report->model()->index(kLastDayRow, kDateColumn));
+    QObject::connect(form->report->model(), &QAbstractItemModel::modelReset, form.get(),
+                     [this] { ++resets_; });
+    return form;
+  }
+  void TearDown() override {
+    SetClock(nullptr);
+    FormFixture::TearDown();
+  }
+  // A load empties the list and fills it: two resets.
+  int Reloads() const { return resets_ / 2; }
+  // How long until the last day's row shows `text`, at most 3 s.
+  static qint64 MillisecondsUntilShown(const TForm1& form, const QString& text) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!QTest::qWaitFor([&] { return Cell(form, kLastDayRow, kNotesColumn) == text; }, 3000))
+      return -1;
+    return clock.elapsed();
+  }
+
+  static constexpr int kLastDayRow = 7;  // 31.12.
+  int resets_ = 0;
+};
+
+void WriteInPlace(const std::string& path, const std::string& bytes) {
+  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(file);
+}
+
+// As editors and sync tools save: a new file beside it, renamed over it.
+void WriteByRename(const std::string& path, const std::string& bytes) {
+  std::string temporary = path + ".part~";
+  WriteInPlace(temporary, bytes);
+  ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
+}
+
+TEST_F(FollowFilesTest, EachWayOfSavingReloadsOnceWithinASecondKeepingTheRow) {
+  const std::string newYearsEve = "12\n24\nŠtědrý den\n12\n31\nOhňostroj\n-1\n";
+  struct {
+    const char* how;
+    std::function<void(const std::string& notes)> save;
+  } ways[] = {
+      {"in place", [&](const std::string& notes) { WriteInPlace(notes, newYearsEve); }},
+      {"by rename", [&](const std::string& notes) { WriteByRename(notes, newYearsEve); }},
+      {"added by another process, as kalmora --add adds",
+       [&](const std::string& notes) {
+         EXPECT_EQ(testing::InChild(
+                       [] { return true; },
+                       [&] { AddNote(notes, {.day = 31, .month = 12, .text = "Ohňostroj"}); }),
+                   "ok");
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    resets_ = 0;
+    auto form = OpenOnTheLastDay();
+    way.save(folder_.Path("poznamky.ini"));
+    qint64 took = MillisecondsUntilShown(*form, "Ohňostroj");
+    std::printf("%s: shown after %lld ms\n", way.how, static_cast<long long>(took));
+    EXPECT_GE(took, 0);
+    EXPECT_LE(took, 1000);
+    QTest::qWait(800);  // time for a second reload, which must not come
+    EXPECT_EQ(Reloads(), 1);
+    EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+  }
+}
+
+// An editor that saves in several writes, then a rename, then the
+// attributes; and Kalmora's own lock and temporaries, which are no change.
+TEST_F(FollowFilesTest, ABurstGivesOneReloadAndOtherFilesNone) {
+  auto form = OpenOnTheLastDay();
+  folder_.Write(".poznamky.ini.lock", "");
+  folder_.Write("poznamky.ini.kalmora-tmp", "12\n31\nNic\n-1\n");
+  ::unlink(folder_.Path("poznamky.ini.kalmora-tmp").c_str());
+  QTest::qWait(1000);
+  EXPECT_EQ(Reloads(), 0);
+
+  std::string notes = folder_.Path("poznamky.ini");
+  WriteInPlace(notes, "12\n31\n");
+  QTest::qWait(20);
+  WriteInPlace(notes, "12\n31\nOhň");
+  QTest::qWait(20);
+  WriteByRename(notes, "12\n31\nOhňostroj\n-1\n");
+  ::chmod(notes.c_str(), 0600);
+  EXPECT_GE(MillisecondsUntilShown(*form, "Ohňostroj"), 0);
+  QTest::qWait(800);
+  EXPECT_EQ(Reloads(), 1);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+}
+
+// The settings and the name days count as the notes do; while the note
+// dialog is open nothing changes under it, and the reload follows its close.
+TEST_F(FollowFilesTest, AnOpenDialogHoldsTheReloadUntilItCloses) {
+  auto form = OpenOnTheLastDay();
+  form->show();
+  QString shownWhileOpen;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    std::string names = folder_.Read("svatky.ini");
+    std::string sylvester = "Silvestr";
+    names.replace(names.find(sylvester), sylvester.size(), "Silvestr a Ohňostroj");
+    WriteByRename(folder_.Path("svatky.ini"), names);
+    QTest::qWait(1200);
+    shownWhileOpen = Cell(*form, kLastDayRow, kNameDayColumn);
+    dialog->reject();
+  });
+  form->NewNote1->trigger();
+  EXPECT_EQ(shownWhileOpen, "Silvestr");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Cell(*form, kLastDayRow, kNameDayColumn) == "Silvestr a Ohňostroj"; }, 1000));
+  EXPECT_EQ(Reloads(), 1);
+  EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
+}
+
+}  // namespace
+}  // namespace kalmora
