@@ -1,0 +1,149 @@
+// The window across midnight and across a jump of the wall clock, on a
+// clock that runs: libfaketime, whose time the test sets through the file
+// that FAKETIME_TIMESTAMP_FILE names. Without it these tests are skipped.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "daylist/date_text.h"
+#include "daylist/day_list.h"
+#include "window/columns.h"
+#include "window/tests/form_fixture.h"
+
+namespace kalmora {
+namespace {
+
+class DayTurnTest : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    clockFile_ = qgetenv("FAKETIME_TIMESTAMP_FILE").toStdString();
+    if (clockFile_.empty()) GTEST_SKIP() << "needs a clock of libfaketime";
+    ShipFiles();
+    folder_.Write("setup.ini", TSettingsFile().Text());
+  }
+  // The local time runs on from `time` (2026-12-26 23:59:57) from now on:
+  // an offset from the machine's clock, which the raw system call reads past
+  // libfaketime. It sees a new offset only in a file of a new second.
+  void SetClockTo(int day, int hour, int minute, int second) {
+    if (lastSet_.isValid() && lastSet_.elapsed() < 1100)
+      QTest::qWait(static_cast<int>(1100 - lastSet_.elapsed()));
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    std::time_t wanted = std::mktime(&local);
+    timespec machine{};
+    ::syscall(SYS_clock_gettime, CLOCK_REALTIME, &machine);
+    std::ofstream(clockFile_) << std::showpos << (wanted - machine.tv_sec) << "\n";
+    lastSet_.start();
+  }
+  std::unique_ptr<TForm1> OpenShown() {
+    auto form = Open();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->report->setFocus();
+    return form;
+  }
+  // How long until the caption names `day` (of December 2026), at most 10 s.
+  static qint64 MillisecondsUntilCaption(const TForm1& form, const QString& caption) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!QTest::qWaitFor([&] { return form.windowTitle() == caption; }, 10000)) return -1;
+    return clock.elapsed();
+  }
+  // What Reload would show on `day` December 2026: today current and marked,
+  // two past days, the days lived since 1 January 2000.
+  static void ExpectTheDayOf(const TForm1& form, int day) {
+    QAbstractItemModel& model = *form.report->model();
+    int current = form.report->currentIndex().row();
+    EXPECT_EQ(current, 2);
+    EXPECT_EQ(Cell(form, current, kDateColumn), QString("%1.12.").arg(day));
+    EXPECT_FALSE(model.index(current, kMarkerColumn).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(Cell(form, 0, kDateColumn), QString("%1.12.").arg(day - 2));
+    using namespace std::chrono;
+    auto lived = sys_days{2026y / 12 / std::chrono::day(static_cast<unsigned>(day))} -
+                 sys_days{2000y / 1 / 1};
+    EXPECT_EQ(form.StatusPanelText().toStdString(), StatusText(static_cast<int>(lived.count())));
+  }
+
+  std::string clockFile_;
+  QElapsedTimer lastSet_;
+};
+
+// Insert then offers the new day, and the note lands on it.
+TEST_F(DayTurnTest, AtMidnightTheWindowTurnsAsReloadWouldAndInsertOffersTheNewDay) {
+  SetClockTo(26, 23, 59, 57);
+  auto form = OpenShown();
+  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota");
+  qint64 took = MillisecondsUntilCaption(*form, "Dnes je 27. prosinec 2026 - neděle");
+  std::printf("midnight 3 s after the start: the new day shown after %lld ms\n",
+              static_cast<long long>(took));
+  EXPECT_GE(took, 0);
+  EXPECT_LE(took, 3000 + 5000);
+  ExpectTheDayOf(*form, 27);
+
+  QTimer::singleShot(0, [] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->focusWidget(), "Po pulnoci");
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+  EXPECT_EQ(folder_.Read("poznamky.ini"), "12\n27\nPo pulnoci\n-1\n");
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+}
+
+// Two days on, as after a suspend: the window shows the day the clock
+// landed on, not the day after the one it showed.
+TEST_F(DayTurnTest, AJumpOfTwoDaysShowsTheDayTheClockLandedOn) {
+  SetClockTo(26, 23, 59, 57);
+  auto form = OpenShown();
+  SetClockTo(28, 23, 59, 30);  // a second later, before midnight
+  qint64 took = MillisecondsUntilCaption(*form, "Dnes je 28. prosinec 2026 - pondělí");
+  std::printf("a jump of two days: the day it landed on shown after %lld ms\n",
+              static_cast<long long>(took));
+  EXPECT_GE(took, 0);
+  EXPECT_LE(took, 5000);
+  ExpectTheDayOf(*form, 28);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+}
+
+// Nothing moves under an open dialog; the day turns once it closes.
+TEST_F(DayTurnTest, AnOpenDialogHoldsTheTurnUntilItCloses) {
+  SetClockTo(26, 23, 59, 58);
+  auto form = OpenShown();
+  QString captionWhileOpen;
+  QTimer::singleShot(0, [&] {
+    QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QTest::qWait(4000);  // two seconds past midnight
+    captionWhileOpen = form->windowTitle();
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+  });
+  QTest::keyClick(form->report, Qt::Key_Insert);
+  EXPECT_EQ(captionWhileOpen, "Dnes je 26. prosinec 2026 - sobota");
+  qint64 took = MillisecondsUntilCaption(*form, "Dnes je 27. prosinec 2026 - neděle");
+  EXPECT_GE(took, 0);
+  EXPECT_LE(took, 1000);
+  ExpectTheDayOf(*form, 27);
+}
+
+}  // namespace
+}  // namespace kalmora
