@@ -145,5 +145,37 @@ TEST_F(DayTurnTest, AnOpenDialogHoldsTheTurnUntilItCloses) {
   ExpectTheDayOf(*form, 27);
 }
 
+class TimeZoneTest : public DayTurnTest {
+ protected:
+  void SetUp() override {
+    if (qgetenv("KALMORA_OWN_ETC").isEmpty()) GTEST_SKIP() << "needs a copy of /etc of its own";
+    DayTurnTest::SetUp();
+  }
+  // As the desktop's settings set it: a new link renamed over the old.
+  static void SetSystemZone(const std::string& zone) {
+    std::string link = "/etc/localtime.kalmora-test";
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(("/usr/share/zoneinfo/" + zone).c_str(), link.c_str()), 0);
+    ASSERT_EQ(std::rename(link.c_str(), "/etc/localtime"), 0);
+  }
+};
+
+// Half past eleven in London is half past midnight in Prague.
+TEST_F(TimeZoneTest, AChangeOfTheSystemsTimeZoneTurnsTheDay) {
+  SetSystemZone("Europe/London");
+  tzset();
+  SetClockTo(26, 23, 30, 0);
+  auto form = OpenShown();
+  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota");
+  SetSystemZone("Europe/Prague");
+  qint64 took = MillisecondsUntilCaption(*form, "Dnes je 27. prosinec 2026 - neděle");
+  std::printf("a change of the time zone: the new day shown after %lld ms\n",
+              static_cast<long long>(took));
+  EXPECT_GE(took, 0);
+  EXPECT_LE(took, 1000);
+  ExpectTheDayOf(*form, 27);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+}
+
 }  // namespace
 }  // namespace kalmora
