@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 #include "files/note_adding.h"
 #include "window/columns.h"
@@ -124,29 +125,47 @@ TEST_F(FollowFilesTest, ABurstGivesOneReloadAndOtherFilesNone) {
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
 }
 
-// The settings and the name days count as the notes do; while the note
-// dialog is open nothing changes under it, and the reload follows its close.
+// The name days count as the notes do; while a dialog or the error box is
+// open nothing changes under it, and the reload follows its close.
 TEST_F(FollowFilesTest, AnOpenDialogHoldsTheReloadUntilItCloses) {
-  auto form = OpenOnTheLastDay();
-  form->show();
-  QString shownWhileOpen;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    std::string names = folder_.Read("svatky.ini");
-    std::string sylvester = "Silvestr";
-    names.replace(names.find(sylvester), sylvester.size(), "Silvestr a Ohňostroj");
-    WriteByRename(folder_.Path("svatky.ini"), names);
-    QTest::qWait(1200);
-    shownWhileOpen = Cell(*form, kLastDayRow, kNameDayColumn);
-    dialog->reject();
-  });
-  form->NewNote1->trigger();
-  EXPECT_EQ(shownWhileOpen, "Silvestr");
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Cell(*form, kLastDayRow, kNameDayColumn) == "Silvestr a Ohňostroj"; }, 1000));
-  EXPECT_EQ(Reloads(), 1);
-  EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
+  struct {
+    const char* dialog;
+    std::function<void(TForm1&)> open;
+  } dialogs[] = {
+      {"the note dialog", [](TForm1& form) { form.NewNote1->trigger(); }},
+      {"the birthday dialog", [](TForm1& form) { form.Birthday1->trigger(); }},
+      {"the error box",
+       [this](TForm1&) {
+         SetErrorBox(nullptr);
+         RunGuarded([] { throw std::runtime_error("Zkouška"); });
+         FormFixture::SetUp();  // the recorder again
+       }},
+  };
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.dialog);
+    resets_ = 0;
+    auto form = OpenOnTheLastDay();
+    form->show();
+    QString shownWhileOpen;
+    QTimer::singleShot(0, [&] {
+      auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(open, nullptr);
+      std::string names = folder_.Read("svatky.ini");
+      std::string sylvester = "Silvestr";
+      names.replace(names.find(sylvester), sylvester.size(), "Silvestr a Ohňostroj");
+      WriteByRename(folder_.Path("svatky.ini"), names);
+      QTest::qWait(1200);
+      shownWhileOpen = Cell(*form, kLastDayRow, kNameDayColumn);
+      open->reject();
+    });
+    dialog.open(*form);
+    EXPECT_EQ(shownWhileOpen, "Silvestr");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Cell(*form, kLastDayRow, kNameDayColumn) == "Silvestr a Ohňostroj"; }, 1000));
+    EXPECT_EQ(Reloads(), 1);
+    EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+  }
 }
 
 }  // namespace
