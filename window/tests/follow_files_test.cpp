@@ -9,13 +9,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
 
-#include "files/note_adding.h"
 #include "window/columns.h"
 #include "window/note_dialog.h"
 #include "window/tests/form_fixture.h"
@@ -78,13 +78,16 @@ TEST_F(FollowFilesTest, EachWayOfSavingReloadsOnceWithinASecondKeepingTheRow) {
   } ways[] = {
       {"in place", [&](const std::string& notes) { WriteInPlace(notes, newYearsEve); }},
       {"by rename", [&](const std::string& notes) { WriteByRename(notes, newYearsEve); }},
-      {"added by another process, as kalmora --add adds",
-       [&](const std::string& notes) {
-         EXPECT_EQ(testing::InChild(
-                       [] { return true; },
-                       [&] { AddNote(notes, {.day = 31, .month = 12, .text = "Ohňostroj"}); }),
-                   "ok");
+#ifdef KALMORA_COMMAND_PROGRAM
+      {"kalmora --add",
+       [&](const std::string&) {
+         QProcess add;
+         add.start(KALMORA_COMMAND_PROGRAM, {"--folder", QString::fromStdString(folder_.Root()),
+                                             "--add", "31.12.", "Ohňostroj"});
+         EXPECT_TRUE(add.waitForFinished(10000));
+         EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
        }},
+#endif
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
