@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
@@ -237,7 +238,7 @@ void TForm1::SetUpMenu() {
 // caption, the status text and the today marker alike.
 void TForm1::FormCreate() {
   model_->Clear();
-  files_->Snapshot();
+  fileWatcher_->Snapshot();
   TMoment now = CurrentClock()();
   LoadWorkingFolder(folder_, TSettingsAccess::saCreateWhenMissing, conventions_, now, loaded_,
                     [&] { TakeSettings(now); });
@@ -263,7 +264,7 @@ void TForm1::TakeSettings(TMoment now) {
 }
 
 void TForm1::ShowLoaded(TMoment now) {
-  day_->ShowsDayOf(now);
+  dayWatcher_->ShowsDayOf(now);
   setWindowTitle(QString::fromStdString(CaptionText(now, conventions_)));
   ShowDayList(TDayListView(loaded_.settings, loaded_.nameDays, loaded_.notes, now), now);
   if (startSwitch_ && !stayOpen_) Timer1->SetEnabled(true);
@@ -294,11 +295,12 @@ void TForm1::Timer1Timer() { close(); }
 // Both wait while a dialog or the error box is open.
 void TForm1::FollowDayAndFiles() {
   pendingReload_ = new TPendingReload(this);
-  files_ = new TFolderWatcher(folder_, {kSettingsFile, kNameDaysFile, kNotesFile}, this);
-  day_ = new TDayTurnWatcher([] { return CurrentClock()(); }, this);
-  connect(files_, &TFolderWatcher::FilesChanged, this,
+  fileWatcher_ = new TFolderWatcher(folder_, {kSettingsFile, kNameDaysFile, kNotesFile}, this);
+  dayWatcher_ = new TDayTurnWatcher([] { return CurrentClock()(); }, this);
+  connect(fileWatcher_, &TFolderWatcher::FilesChanged, this,
           [this] { pendingReload_->Ask(rrFilesChanged); });
-  connect(day_, &TDayTurnWatcher::DayTurned, this, [this] { pendingReload_->Ask(rrDayTurned); });
+  connect(dayWatcher_, &TDayTurnWatcher::DayTurned, this,
+          [this] { pendingReload_->Ask(rrDayTurned); });
   connect(pendingReload_, &TPendingReload::FollowFiles, this,
           [this] { RunGuarded([this] { FollowFiles(); }); });
   connect(pendingReload_, &TPendingReload::TurnDay, this,
@@ -307,13 +309,11 @@ void TForm1::FollowDayAndFiles() {
 
 void TForm1::FollowFiles() {
   std::optional<TMoment> current = model_->DateOfRow(report->currentIndex().row());
-  try {
-    FormCreate();
-  } catch (...) {
+  // Also where the load ends in an error, among the rows it showed.
+  auto keepRow = qScopeGuard([&] {
     if (current) MakeCurrent(*current);
-    throw;
-  }
-  if (current) MakeCurrent(*current);
+  });
+  FormCreate();
 }
 
 // The window of a start at midnight (the auto-close of -start among it)

@@ -144,8 +144,8 @@ class TForm1 : public QMainWindow {
   std::optional<int> outerWidth_;
   std::optional<int> outerHeight_;
   QMargins appliedFrame_;
-  TFolderWatcher* files_ = nullptr;
-  TDayTurnWatcher* day_ = nullptr;
+  TFolderWatcher* fileWatcher_ = nullptr;
+  TDayTurnWatcher* dayWatcher_ = nullptr;
   TPendingReload* pendingReload_ = nullptr;
 };
 
