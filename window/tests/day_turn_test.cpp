@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
@@ -66,6 +67,9 @@ class DayTurnTest : public FormFixture {
     QElapsedTimer clock;
     clock.start();
     if (!QTest::qWaitFor([&] { return form.windowTitle() == caption; }, 10000)) return -1;
+    // The faked clock's time when the caption turned, for the record.
+    std::printf("  the caption turned at %s\n",
+                QDateTime::currentDateTime().toString("d.M. HH:mm:ss.zzz").toUtf8().constData());
     return clock.elapsed();
   }
   // What Reload would show on `day` December 2026: today current and marked,
