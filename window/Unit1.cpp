@@ -239,6 +239,7 @@ void TForm1::SetUpMenu() {
 void TForm1::FormCreate() {
   model_->Clear();
   fileWatcher_->Snapshot();
+  auto ownSettings = qScopeGuard([this] { fileWatcher_->TakeIfCreated(kSettingsFile); });
   TMoment now = CurrentClock()();
   LoadWorkingFolder(folder_, TSettingsAccess::saCreateWhenMissing, conventions_, now, loaded_,
                     [&] { TakeSettings(now); });

@@ -46,6 +46,12 @@ TFolderWatcher::TFolderWatcher(const std::string& folder, std::vector<std::strin
 
 void TFolderWatcher::Snapshot() { shown_ = Identities(); }
 
+void TFolderWatcher::TakeIfCreated(const std::string& name) {
+  std::vector<TIdentity> now = Identities();
+  for (std::size_t file = 0; file < names_.size(); ++file)
+    if (names_[file] == name && !shown_[file].exists && now[file].exists) shown_[file] = now[file];
+}
+
 void TFolderWatcher::Stirred() {
   quiet_.start();
   if (!longest_.isActive()) longest_.start();

@@ -25,6 +25,9 @@ class TFolderWatcher : public QObject {
   // The files as they are now are the ones the window shows; taken before a
   // load reads them, so that a change during the load still counts.
   void Snapshot();
+  // The file `name`, missing at the Snapshot and there now, was written by
+  // the load itself (a missing settings file is), which is no change.
+  void TakeIfCreated(const std::string& name);
 
  signals:
   void FilesChanged();

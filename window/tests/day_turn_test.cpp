@@ -95,7 +95,7 @@ class DayTurnTest : public FormFixture {
 TEST_F(DayTurnTest, AtMidnightTheWindowTurnsAsReloadWouldAndInsertOffersTheNewDay) {
   SetClockTo(26, 23, 59, 57);
   auto form = OpenShown();
-  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota");
+  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota, 2. svátek vánoční");
   qint64 took = MillisecondsUntilCaption(*form, "Dnes je 27. prosinec 2026 - neděle");
   std::printf("midnight 3 s after the start: the new day shown after %lld ms\n",
               static_cast<long long>(took));
@@ -142,7 +142,7 @@ TEST_F(DayTurnTest, AnOpenDialogHoldsTheTurnUntilItCloses) {
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
   });
   QTest::keyClick(form->report, Qt::Key_Insert);
-  EXPECT_EQ(captionWhileOpen, "Dnes je 26. prosinec 2026 - sobota");
+  EXPECT_EQ(captionWhileOpen, "Dnes je 26. prosinec 2026 - sobota, 2. svátek vánoční");
   qint64 took = MillisecondsUntilCaption(*form, "Dnes je 27. prosinec 2026 - neděle");
   EXPECT_GE(took, 0);
   EXPECT_LE(took, 1000);
@@ -170,7 +170,7 @@ TEST_F(TimeZoneTest, AChangeOfTheSystemsTimeZoneTurnsTheDay) {
   tzset();
   SetClockTo(26, 23, 30, 0);
   auto form = OpenShown();
-  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota");
+  EXPECT_EQ(form->windowTitle(), "Dnes je 26. prosinec 2026 - sobota, 2. svátek vánoční");
   SetSystemZone("Europe/Prague");
   qint64 took = MillisecondsUntilCaption(*form, "Dnes je 27. prosinec 2026 - neděle");
   std::printf("a change of the time zone: the new day shown after %lld ms\n",

@@ -28,8 +28,6 @@ class FollowFilesTest : public FormFixture {
   // On Saturday 26 December 2026 at noon; the current row is 31 December.
   std::unique_ptr<TForm1> OpenOnTheLastDay() {
     ShipFiles("12\n24\nŠtědrý den\n");
-    // A first start writes the settings, which would count as a change.
-    folder_.Write("setup.ini", TSettingsFile().Text());
     SetClock([] { return MakeDate(2026, 12, 26) + 0.5; });
     auto form = Open();
     form->report->setCurrentIndex(form->report->model()->index(kLastDayRow, kDateColumn));
@@ -106,7 +104,8 @@ TEST_F(FollowFilesTest, EachWayOfSavingReloadsOnceWithinASecondKeepingTheRow) {
 }
 
 // An editor that saves in several writes, then a rename, then the
-// attributes; and Kalmora's own lock and temporaries, which are no change.
+// attributes; and Kalmora's own writes, which are no change: the settings
+// file that the first load made, a lock and a temporary.
 TEST_F(FollowFilesTest, ABurstGivesOneReloadAndOtherFilesNone) {
   auto form = OpenOnTheLastDay();
   folder_.Write(".poznamky.ini.lock", "");
