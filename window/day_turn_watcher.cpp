@@ -51,7 +51,9 @@ TDayTurnWatcher::TDayTurnWatcher(std::function<TMoment()> clock, QObject* parent
   }
 }
 
+// The notifier goes before the descriptor it watches.
 TDayTurnWatcher::~TDayTurnWatcher() {
+  delete notifier_;
   if (timer_ >= 0) ::close(timer_);
 }
 
