@@ -62,6 +62,25 @@ void RefuseUnwritable(const struct stat& status, const std::string& noun) {
   if (!(status.st_mode & S_IWUSR)) ThrowRefusal(kFileAccessDenied, noun + " je jen pro čtení");
 }
 
+// A file of more than one name would be split by the rewrite: the new file
+// takes one name, the old one keeps the others.
+void RefuseHardLinked(const struct stat& status, const std::string& noun) {
+  if (status.st_nlink > 1)
+    ThrowRefusal(kFileAccessDenied, noun +
+                                        " má více pevných odkazů a nový soubor by je od sebe "
+                                        "oddělil; nechte mu jedno jméno, nebo místo dalších "
+                                        "použijte symbolické odkazy");
+}
+
+// The new file has what says who may use the old one, or none is written:
+// a file with fewer rights would lock someone out, with more let someone in.
+void TakeAccess(TWholeFile& out, int old, const std::string& noun) {
+  if (!out.TakeAccessOf(old))
+    ThrowRefusal(kFileAccessDenied, noun +
+                                        " má přístupová práva (ACL) nebo rozšířené atributy, "
+                                        "které nelze přenést do nového souboru");
+}
+
 void OpenOld(const std::string& target, const std::string& noun, TOldFile& old) {
   old.fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   if (old.fd < 0) {
@@ -75,6 +94,7 @@ void OpenOld(const std::string& target, const std::string& noun, TOldFile& old) 
   }
   if (::fstat(old.fd, &old.status) != 0) ThrowSystemError(errno);
   RefuseUnwritable(old.status, noun);
+  RefuseHardLinked(old.status, noun);
   old.state = TOldFile::osOpen;
 }
 
@@ -105,6 +125,7 @@ bool TryRewrite(const TWriterLock& lock, const std::string& target, const std::s
   TFileBytes bytes = ReadAll(old.fd, old.status.st_size);
   TWholeFile out(lock, target);
   if (!rewrite(bytes.View(), out)) return true;
+  TakeAccess(out, old.fd, noun);
   out.Finish(old.status.st_mode & 07777, old.status.st_gid);
   if (guard.Disturbed()) return false;
   TWholeFile::TExchange exchange = out.ExchangeWithTarget();

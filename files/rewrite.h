@@ -27,11 +27,13 @@ using TRewrite = std::function<bool(std::optional<std::string_view> old, TWholeF
 //     meanwhile goes back and is read again. Where the file system cannot
 //     exchange (FUSE), the check comes just before the rename.
 // Through a symbolic link, the link's target is rewritten and the link
-// stays. The new file keeps the old one's mode and group; a missing file is
-// created. Raises a refusal in Czech, changing nothing, for a folder, a
-// special file, a dangling link, another user's file, a read-only file, and
-// a file or a lock that others keep busy past the bound; other file errors
-// as they arise, before anything changed. A refusal names the file by
+// stays. The new file keeps the old one's mode, group, ACL and user.*
+// attributes; a missing file is created. Raises a refusal in Czech, changing
+// nothing, for a folder, a special file, a dangling link, another user's
+// file, a read-only file, a file of more than one hard link (which the new
+// file would split), a file whose ACL or attributes cannot be given to the
+// new one, and a file or a lock that others keep busy past the bound; other
+// file errors as they arise, before anything changed. A refusal names the file by
 // `noun`, as in "soubor poznámek je jen pro čtení".
 void RewriteFile(const std::string& name, const std::string& noun, const TRewrite& rewrite);
 

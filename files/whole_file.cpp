@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "files/file_attributes.h"
 #include "files/file_error.h"
 #include "files/file_names.h"
 
@@ -76,6 +77,8 @@ TWholeFile::~TWholeFile() {
 }
 
 void TWholeFile::Write(std::string_view bytes) { WriteAll(fd_, bytes); }
+
+bool TWholeFile::TakeAccessOf(int fd) { return CopyAccessAttributes(fd, fd_); }
 
 void TWholeFile::Finish(mode_t mode, gid_t group) {
   ::fchmod(fd_, mode);

@@ -27,6 +27,11 @@ class TWholeFile {
 
   void Write(std::string_view bytes);
 
+  // Gives it the ACL and the user's extended attributes of the open file
+  // `fd` (CopyAccessAttributes), before it is finished: says false where
+  // not all of them could be given.
+  bool TakeAccessOf(int fd);
+
   // Gives the file its mode and its group (where the file system keeps
   // them; FAT keeps none), puts it on disk and closes it.
   void Finish(mode_t mode, gid_t group);
