@@ -42,25 +42,18 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// The home folder of the user running us from /etc/passwd, read directly
-// rather than through the name service, which a statically linked command
-// cannot load.
 std::optional<std::string> HomeInPasswd(uid_t uid) {
-  std::FILE* passwdFile = std::fopen("/etc/passwd", "re");
-  if (!passwdFile) return std::nullopt;
-  std::optional<std::string> home;
-  while (const passwd* entry = ::fgetpwent(passwdFile)) {
-    if (entry->pw_uid != uid) continue;
-    if (entry->pw_dir && *entry->pw_dir) home = entry->pw_dir;
-    break;
-  }
-  std::fclose(passwdFile);
-  return home;
+  std::optional<TPasswdEntry> entry = PasswdEntry(uid);
+  if (!entry || entry->home.empty()) return std::nullopt;
+  return entry->home;
 }
 
+// HOME where it is an absolute path: a relative one would put the folder
+// wherever the command happens to be started, so it counts as none, as a
+// relative XDG_DATA_HOME does.
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
-  if (home && *home) return home;
+  if (home && home[0] == '/') return home;
   if (std::optional<std::string> inPasswd = HomeInPasswd(::getuid())) return *inPasswd;
   ThrowRefusal(kFileNotFound,
                "proměnná HOME není nastavená a /etc/passwd neuvádí domovskou "
@@ -153,6 +146,20 @@ void RefreshNameDays(const std::string& folder, const std::string& shipped, cons
 }
 
 }  // namespace
+
+std::optional<TPasswdEntry> PasswdEntry(uid_t uid) {
+  std::FILE* passwdFile = std::fopen("/etc/passwd", "re");
+  if (!passwdFile) return std::nullopt;
+  std::optional<TPasswdEntry> found;
+  while (const passwd* entry = ::fgetpwent(passwdFile)) {
+    if (entry->pw_uid != uid) continue;
+    found = TPasswdEntry{.name = entry->pw_name ? entry->pw_name : "",
+                         .home = entry->pw_dir ? entry->pw_dir : ""};
+    break;
+  }
+  std::fclose(passwdFile);
+  return found;
+}
 
 std::string UserFolderPath() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/kalmora"; }
 

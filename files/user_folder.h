@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kalmora {
@@ -12,7 +15,8 @@ namespace kalmora {
 // Where it lies: $XDG_DATA_HOME/kalmora where XDG_DATA_HOME is an absolute
 // path (the XDG rule: a relative one counts for nothing), else
 // ~/.local/share/kalmora, the home folder from the user database where
-// HOME is unset. Raises a refusal in Czech where no home folder is known.
+// HOME is unset or relative. Raises a refusal in Czech where no home folder
+// is known.
 std::string UserFolderPath();
 
 // The folder of the user's configuration the same way: $XDG_CONFIG_HOME,
@@ -38,6 +42,15 @@ void PrepareUserFolder(const std::string& folder, const std::string& shipped, co
 // path, or raises TFileError.
 std::string EnableAutostart(const std::string& shipped);
 std::string DisableAutostart();
+
+// A user's line in /etc/passwd, read directly rather than through the name
+// service, which a statically linked command cannot load; none where the
+// user has no line there.
+struct TPasswdEntry {
+  std::string name;
+  std::string home;
+};
+std::optional<TPasswdEntry> PasswdEntry(uid_t uid);
 
 // The SHA-256 of bytes, in lower-case hexadecimal.
 std::string Sha256Hex(const std::string& bytes);

@@ -49,15 +49,29 @@ class SavedVariable {
   std::optional<std::string> value_;
 };
 
-TEST(UserFolderPath, ComesFromHomeOrElseFromPasswd) {
+// HOME counts where it is an absolute path; unset, empty or relative, the
+// home folder is the one /etc/passwd gives, as for XDG_DATA_HOME.
+TEST(UserFolderPath, ComesFromAnAbsoluteHomeOrElseFromPasswd) {
   SavedVariable home("HOME"), dataHome("XDG_DATA_HOME");
-  ::unsetenv("XDG_DATA_HOME");
-  ::setenv("HOME", "/somewhere/else", 1);
-  EXPECT_EQ(UserFolderPath(), "/somewhere/else/.local/share/kalmora");
-  ::unsetenv("HOME");
   const std::string inPasswd = HomeFieldInPasswd(::getuid());
   ASSERT_FALSE(inPasswd.empty());
-  EXPECT_EQ(UserFolderPath(), inPasswd + "/.local/share/kalmora");
+  struct {
+    const char* home;
+    const char* dataHome;
+    std::string folder;
+  } cases[] = {
+      {"/somewhere/else", nullptr, "/somewhere/else/.local/share/kalmora"},
+      {nullptr, nullptr, inPasswd + "/.local/share/kalmora"},
+      {"", nullptr, inPasswd + "/.local/share/kalmora"},
+      {"relhome", nullptr, inPasswd + "/.local/share/kalmora"},
+      {"./home", "data", inPasswd + "/.local/share/kalmora"},
+      {"relhome", "/data", "/data/kalmora"},
+  };
+  for (const auto& c : cases) {
+    for (auto [name, value] : {std::pair{"HOME", c.home}, std::pair{"XDG_DATA_HOME", c.dataHome}})
+      value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    EXPECT_EQ(UserFolderPath(), c.folder) << (c.home ? c.home : "(unset)");
+  }
 }
 
 }  // namespace
