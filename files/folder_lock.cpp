@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "files/file_error.h"
+#include "files/user_folder.h"
 #include "files/whole_file.h"
 
 namespace kalmora {
@@ -26,6 +27,10 @@ using TClock = std::chrono::steady_clock;
 // A lock file without its owner's stamp is being written; one that stays so
 // longer than this was left by a writer that died before it wrote it.
 constexpr auto kUnstampedLife = std::chrono::seconds(10);
+
+// The lock file holds no secret: other users' writers read its stamp to
+// tell whether its process still runs.
+constexpr mode_t kLockFileMode = 0644;
 
 TClock::time_point Deadline() {
   return TClock::now() + std::chrono::milliseconds(TFolderLock::kLockWaitMs);
@@ -79,6 +84,7 @@ struct TLockFileSeen {
   bool exists = false;
   bool stale = false;
   ino_t inode = 0;
+  uid_t owner = 0;
 };
 
 TLockFileSeen LookAtLockFile(const std::string& name) {
@@ -87,6 +93,7 @@ TLockFileSeen LookAtLockFile(const std::string& name) {
   if (::lstat(name.c_str(), &status) != 0) return seen;
   seen.exists = true;
   seen.inode = status.st_ino;
+  seen.owner = status.st_uid;
   std::string stamp = ReadSmallFile(name);
   if (!stamp.empty() && stamp.back() == '\n') {
     seen.stale = !StampAlive(stamp);
@@ -98,19 +105,49 @@ TLockFileSeen LookAtLockFile(const std::string& name) {
   return seen;
 }
 
+enum TTakeOver { toTaken, toTakenByAnother, toNotAllowed };
+
 // Moves a stale lock file out of the way, unless another writer has just
 // taken it over: what is moved aside is checked to be the file found stale.
-// Says whether it is gone.
-bool TakeOverStale(const std::string& name, const TLockFileSeen& seen) {
+// In a sticky folder only its owner (or the folder's) may move it.
+TTakeOver TakeOverStale(const std::string& name, const TLockFileSeen& seen) {
   std::string aside = name + "." + std::to_string(::getpid()) + "-stale";
-  if (::rename(name.c_str(), aside.c_str()) != 0) return errno == ENOENT;
+  if (::rename(name.c_str(), aside.c_str()) != 0) {
+    if (errno == EPERM || errno == EACCES) return toNotAllowed;
+    return errno == ENOENT ? toTaken : toTakenByAnother;
+  }
   struct stat status {};
   if (::lstat(aside.c_str(), &status) == 0 && status.st_ino != seen.inode) {
     ::rename(aside.c_str(), name.c_str());  // a live writer's: it goes back
-    return false;
+    return toTakenByAnother;
   }
   ::unlink(aside.c_str());
-  return true;
+  return toTaken;
+}
+
+// Who a lock file's owner is, for a message: "uživatele jana".
+std::string OwnerText(uid_t owner) {
+  std::optional<TPasswdEntry> entry = PasswdEntry(owner);
+  if (entry && !entry->name.empty()) return "uživatele " + entry->name;
+  return "uživatele s číslem " + std::to_string(owner);
+}
+
+[[noreturn]] void RefuseBusy(const std::string& folder, const TLockFileSeen& seen) {
+  std::string whose =
+      seen.exists && seen.owner != ::geteuid() ? " (" + OwnerText(seen.owner) + ")" : "";
+  ThrowRefusal(
+      kSystemErrorBase + EBUSY,
+      "složku " + FullPath(folder) + " právě používá jiný program" + whose + "; zkuste to znovu");
+}
+
+// A lock file that its process left, and that this user may not remove,
+// stays until its owner or the administrator removes it: no wait helps.
+[[noreturn]] void RefuseLeftLockFile(const std::string& folder, const TLockFileSeen& seen) {
+  ThrowRefusal(kFileAccessDenied,
+               "složku " + FullPath(folder) + " zamyká soubor " + TWriterLock::kLockFileName + " " +
+                   OwnerText(seen.owner) +
+                   ", který v ní zůstal po ukončeném programu; smazat ho může jen jeho vlastník "
+                   "nebo správce");
 }
 
 // Makes the lock file with this process's stamp in it, unless there is one:
@@ -120,18 +157,19 @@ bool TakeOverStale(const std::string& name, const TLockFileSeen& seen) {
 // stamp is one being written, or one left by a writer killed at once.
 bool CreateLockFile(const std::string& name, ino_t& inode) {
   std::string stamp = ProcessStamp(::getpid());
-  int fd = ::open(FolderOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int fd = ::open(FolderOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kLockFileMode);
   bool unnamed = fd >= 0;
   if (!unnamed) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
       ThrowSystemError(errno);
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockFileMode);
     if (fd < 0 && errno == EEXIST) return false;
     if (fd < 0) ThrowSystemError(errno);
   }
   struct stat status {};
   try {
     if (::fstat(fd, &status) != 0) ThrowSystemError(errno);
+    ::fchmod(fd, kLockFileMode);  // whatever the umask; FAT keeps no modes
     WriteAll(fd, stamp);
     if (unnamed && ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD,
                             name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -205,9 +243,7 @@ TFolderLock::~TFolderLock() {
 TWriterLock::TWriterLock(const std::string& folder) : folder_(folder) {
   TFolderLock::TMissing missing = TFolderLock::msNone;
   folderLock_ = TFolderLock(folder, TFolderLock::lkExclusive, missing);
-  if (missing == TFolderLock::msBusy)
-    ThrowRefusal(kSystemErrorBase + EBUSY,
-                 "složku " + FullPath(folder) + " právě používá jiný program; zkuste to znovu");
+  if (missing == TFolderLock::msBusy) RefuseBusy(folder, {});
   if (missing == TFolderLock::msUnavailable) TakeLockFile();
 }
 
@@ -217,10 +253,12 @@ void TWriterLock::TakeLockFile() {
   auto pause = std::chrono::milliseconds(1);
   while (!CreateLockFile(name, lockFileInode_)) {
     TLockFileSeen seen = LookAtLockFile(name);
-    if (seen.exists && seen.stale && TakeOverStale(name, seen)) continue;
-    if (seen.exists && TClock::now() >= deadline)
-      ThrowRefusal(kSystemErrorBase + EBUSY,
-                   "složku " + FullPath(folder_) + " právě používá jiný program; zkuste to znovu");
+    if (seen.exists && seen.stale) {
+      TTakeOver takeOver = TakeOverStale(name, seen);
+      if (takeOver == toTaken) continue;
+      if (takeOver == toNotAllowed) RefuseLeftLockFile(folder_, seen);
+    }
+    if (seen.exists && TClock::now() >= deadline) RefuseBusy(folder_, seen);
     if (seen.exists) Pause(pause);
   }
   lockFile_ = name;

@@ -1,6 +1,7 @@
 #include "files/folder_lock.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -73,8 +74,15 @@ class TClosedFolder {
   std::string path_;
 };
 
-std::string TakeWriterLock(const std::string& folder) {
-  return InChild(DropRoot, [&] { TWriterLock lock(folder); });
+std::string TakeWriterLock(const std::string& folder, bool (*user)() = DropRoot) {
+  return InChild(user, [&] { TWriterLock lock(folder); });
+}
+
+// As root, becomes a user that /etc/passwd does not know, other than nobody.
+bool BecomeAnotherUser() {
+  constexpr uid_t kAnother = 64999;
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kAnother, kAnother, kAnother) == 0 &&
+         ::setresuid(kAnother, kAnother, kAnother) == 0;
 }
 
 TEST(WriterLock, RefusesWhileAnotherHoldsTheFolder) {
@@ -120,12 +128,49 @@ TEST(WriterLock, WaitsForALockFileBeingStampedAndTakesOverOneLeftSo) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
   TClosedFolder closed;
   std::string lockFile = closed.Path() + "/" + TWriterLock::kLockFileName;
-  std::ofstream{lockFile};
-  EXPECT_EQ(TakeWriterLock(closed.Path()),
-            "složku " + closed.Path() + " právě používá jiný program; zkuste to znovu");
+  std::ofstream{lockFile};  // root's
+  EXPECT_EQ(
+      TakeWriterLock(closed.Path()),
+      "složku " + closed.Path() + " právě používá jiný program (uživatele root); zkuste to znovu");
   auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
   std::filesystem::last_write_time(lockFile, longAgo);
   EXPECT_EQ(TakeWriterLock(closed.Path()), "ok");
+  EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+// A folder that every user may write but not list, where each may remove
+// only their own files (mode 1733): writers lock it by the lock file, which
+// others read but can neither take over by its age nor remove when its
+// process has gone.
+TEST(WriterLock, AnotherUsersLockFileInAStickyFolderIsReadAndNamesItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be other users";
+  TTestFolder folder;
+  std::string shared = folder.Path("shared");
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01733);
+  std::string lockFile = shared + "/" + TWriterLock::kLockFileName;
+
+  THolder holder([&] {
+    if (!DropRoot()) ::_exit(1);
+    new TWriterLock(shared);  // held until the process is killed
+  });
+  ASSERT_TRUE(holder.Held());
+  struct stat status {};
+  ASSERT_EQ(::stat(lockFile.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+  auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+  std::filesystem::last_write_time(lockFile, longAgo);
+  EXPECT_EQ(TakeWriterLock(shared, BecomeAnotherUser),
+            "složku " + shared + " právě používá jiný program (uživatele nobody); zkuste to znovu");
+
+  holder.Kill();
+  EXPECT_EQ(TakeWriterLock(shared, BecomeAnotherUser),
+            "složku " + shared +
+                " zamyká soubor .kalmora.lock uživatele nobody, který v ní zůstal po ukončeném "
+                "programu; smazat ho může jen jeho vlastník nebo správce");
+  EXPECT_EQ(::stat(lockFile.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(TakeWriterLock(shared), "ok");  // nobody's own
   EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
