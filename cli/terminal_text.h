@@ -17,9 +17,10 @@ inline constexpr std::string_view kReplacement = "\uFFFD";
 
 // The length of the control character at `at` (C0 but the tab, DEL, or C1
 // as UTF-8: C2 80 to C2 9F), or of a character that turns the direction of
-// what follows or ends a line where the terminal does not know it (U+202A
-// to U+202E, U+2066 to U+2069, U+2028 and U+2029: E2 80 A8 to E2 80 AE and
-// E2 81 A6 to E2 81 A9); 0 for any other.
+// what follows or ends a line where the terminal does not know it: the
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066
+// to U+2069: D8 9C, E2 80 8E, E2 80 8F, E2 80 AA to E2 80 AE, E2 81 A6 to
+// E2 81 A9) and U+2028, U+2029 (E2 80 A8, E2 80 A9); 0 for any other.
 std::size_t ControlLength(std::string_view text, std::size_t at);
 
 // How many columns a UTF-8 text takes on a terminal: one a character, as

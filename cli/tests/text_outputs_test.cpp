@@ -372,10 +372,12 @@ bool HoldsControls(const std::string& text, std::string_view allowed) {
         static_cast<unsigned char>(text[i + 1]) <= 0x9F)
       return true;
   }
-  // The characters that turn the direction of what follows, or end a line
-  // or a paragraph, where a terminal does not expect it.
-  for (std::string_view turning : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066",
-                                   "\u2067", "\u2068", "\u2069", "\u2028", "\u2029"})
+  // The characters that turn the direction of what follows (Unicode's
+  // Bidi_Control list), or end a line or a paragraph, where a terminal does
+  // not expect it.
+  for (std::string_view turning :
+       {"\u061C", "\u200E", "\u200F", "\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066",
+        "\u2067", "\u2068", "\u2069", "\u2028", "\u2029"})
     if (text.find(turning) != std::string_view::npos) return true;
   return false;
 }
@@ -386,7 +388,8 @@ TEST_F(TextOutputs, ControlAndDirectionCharactersOfTheFilesShowAsReplacementChar
                                 "D\0E",
                                 15) +
                             "\xC2\xA0"
-                            "F\u202EG\u2066H\u2069\u2028I\u2029\u2027\u2065";
+                            "F\u202EG\u2066H\u2069\u2028I\u2029\u2027\u2065"
+                            "J\u200EK\u200FL\u061CM\u200D\u061B";
   folder_.Write("svatky.ini", NameDays({{{12, 26}, names}, {{12, 27}, "Žaneta"}}));
   folder_.Write("poznamky.ini", "12\n26\nx\x1b]0;y\x07z\n-1\n");
   const std::string r = "\uFFFD";
@@ -394,7 +397,8 @@ TEST_F(TextOutputs, ControlAndDirectionCharactersOfTheFilesShowAsReplacementChar
             "A" + r + "[2JB" + r + r + "\tC" + r + "D" + r +
                 "E\xC2\xA0"
                 "F" +
-                r + "G" + r + "H" + r + r + "I" + r + "\u2027\u2065\n" +  // NBSP stays
+                r + "G" + r + "H" + r + r + "I" + r + "\u2027\u2065" +  // NBSP stays
+                "J" + r + "K" + r + "L" + r + "M\u200D\u061B\n" +       // the joiner stays
                 "x" + r + "]0;y" + r + "z\n");
   struct Case {
     std::vector<std::string> arguments;
