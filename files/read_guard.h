@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 namespace kalmora {
 
 // Tells whether anyone opens a file for writing while it is rewritten from
@@ -12,9 +14,10 @@ namespace kalmora {
 // granted only while nobody has the file open for writing, and broken when
 // someone opens it so, whose open then waits until the lease is let go (or
 // the kernel's lease-break-time has passed). Where no lease is to be had,
-// every process's open files that this user may see are looked at instead,
-// and the file's size, change time and modification time compared; a writer
-// that opens and closes the file between two looks is seen by those.
+// every process's open files that this user may see are looked at instead
+// (OpenForWritingElsewhere, which may refuse), and the file's size, change
+// time and modification time compared; a writer that opens and closes the
+// file between two looks is seen by those.
 class TReadGuard {
  public:
   enum TStart { stGuarded, stWritersOpen };
@@ -44,8 +47,15 @@ class TReadGuard {
   struct stat status_ {};
 };
 
-// Whether another process that this user may see has the file of that
-// device and inode open for writing.
-bool OpenForWritingElsewhere(dev_t device, ino_t inode);
+// The longest a look at every process's open files may take.
+inline constexpr std::chrono::milliseconds kScanBound{1000};
+
+// Whether another process that this user may see has the file open by
+// `fd` open for writing. It reads /proc's fdinfo files and the links of
+// the open files, never a file through its link, which would wait without
+// end on a file system that stopped answering. Raises a refusal in Czech
+// ("zkuste to znovu") where it cannot tell within `bound`, or where the
+// kernel's fdinfo does not give the inode (before Linux 5.14).
+bool OpenForWritingElsewhere(int fd, std::chrono::milliseconds bound = kScanBound);
 
 }  // namespace kalmora

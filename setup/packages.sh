@@ -12,12 +12,13 @@ KALMORA_BUILD_PACKAGES="cmake g++ make pkg-config libglib2.0-dev nettle-dev libg
 # clang and its runtimes: ./test fuzzes every target for a short while.
 # strace: the add-note races slow an add's renames down.
 # acl, attr: getfacl and getfattr are the reference for the ACL and the
-# extended attributes a rewrite keeps.
+# extended attributes a rewrite keeps. libfuse3-dev: a test's own FUSE file
+# system that stops answering beside an add.
 # clang-format: a test keeps every C++ file as .clang-format lays it out.
 # tzdata: the date tests run again in a time zone far from UTC.
 # locales: the tests generate the locales of English, French, Swedish and
 # Japanese desktops.
-KALMORA_TEST_PACKAGES="clang clang-format libclang-rt-14-dev tzdata locales xvfb xauth desktop-file-utils procps xdg-utils libglib2.0-bin file python3-icalendar python3-dateutil qt6ct fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell strace fuse3 fusefat exfat-fuse bindfs dosfstools exfatprogs x11-utils sway qt6-wayland qt6-gtk-platformtheme openbox xdotool wmctrl libfaketime acl attr"
+KALMORA_TEST_PACKAGES="clang clang-format libclang-rt-14-dev tzdata locales xvfb xauth desktop-file-utils procps xdg-utils libglib2.0-bin file python3-icalendar python3-dateutil qt6ct fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell strace fuse3 fusefat exfat-fuse bindfs dosfstools exfatprogs x11-utils sway qt6-wayland qt6-gtk-platformtheme openbox xdotool wmctrl libfaketime acl attr libfuse3-dev"
 KALMORA_RUN_PACKAGES="xdg-utils"
 # Building the Debian package, and checking it.
 KALMORA_PACKAGE_PACKAGES="libglib2.0-bin debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils file xvfb xauth x11-utils"

@@ -137,21 +137,19 @@ TEST(ReadGuard, SeesAWriterThatHasTheFileOpenOrOpensItLater) {
   struct stat status {};
   ::stat(name.c_str(), &status);
 
+  int fd = ::open(name.c_str(), O_RDONLY);
   pid_t writer = Holding(name, O_WRONLY);
   ASSERT_GT(writer, 0);
-  EXPECT_TRUE(OpenForWritingElsewhere(status.st_dev, status.st_ino));
+  EXPECT_TRUE(OpenForWritingElsewhere(fd));
   {
-    int fd = ::open(name.c_str(), O_RDONLY);
     TReadGuard guard;
     EXPECT_EQ(guard.Start(fd, status), TReadGuard::stWritersOpen);
-    ::close(fd);
   }
   End(writer);
   pid_t reader = Holding(name, O_RDONLY);
-  EXPECT_FALSE(OpenForWritingElsewhere(status.st_dev, status.st_ino));
+  EXPECT_FALSE(OpenForWritingElsewhere(fd));
   End(reader);
 
-  int fd = ::open(name.c_str(), O_RDONLY);
   auto guard = std::make_unique<TReadGuard>();
   ASSERT_EQ(guard->Start(fd, status), TReadGuard::stGuarded);
   EXPECT_TRUE(guard->Leased());
