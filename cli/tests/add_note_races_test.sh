@@ -121,7 +121,8 @@ if command -v setpriv >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs 
     setsid setpriv --reuid $other --regid $other --clear-groups flock "$lock" . sleep 3 \
       </dev/null >/dev/null 2>&1 &
     holder=$!
-    while flock -n -x . true; do sleep 0.02; done
+    for _ in $(seq 500); do flock -n -x . true || break; sleep 0.02; done
+    ! flock -n -x . true || fail "the other user did not take the lock"
     n=0
     while [ "$n" -lt 10 ]; do
       n=$((n + 1))

@@ -50,7 +50,7 @@ done
 n=0
 while [ "$n" -lt 10 ]; do
   n=$((n + 1))
-  "$kalmora" --folder . --add 3.3. "Souběh $n" &
+  timeout 60 "$kalmora" --folder . --add 3.3. "Souběh $n" &
 done
 wait
 [ "$(grep -c '^Souběh' poznamky.ini)" -eq 10 ] || fail "not all ten adds at once were kept"

@@ -25,5 +25,9 @@ sleep 3
 kill -0 "$runner" 2>/dev/null || fail "without -start the window closed"
 pid=$(pgrep -P "$runner" -f "^$kalmora\$" || true)
 [ -n "$pid" ] && kill "$pid"
+# The display goes once the window has; a watchdog ends it after 10 s.
+(sleep 10; kill "$runner") >/dev/null 2>&1 &
+watchdog=$!
 wait "$runner" || true
+kill "$watchdog" 2>/dev/null || true
 echo "PASS"

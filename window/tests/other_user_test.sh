@@ -34,8 +34,12 @@ hold() {
   setsid setpriv --reuid 54321 --regid 54321 --clear-groups flock "$1" "$folder" sleep 600 \
     </dev/null >/dev/null 2>&1 &
   holder=$!
-  # Until the other user has it.
-  while flock -n -x "$folder" true; do sleep 0.05; done
+  # Until the other user has it, for 10 s at most.
+  for _ in $(seq 200); do
+    flock -n -x "$folder" true || return 0
+    sleep 0.05
+  done
+  fail "the other user did not take the lock"
 }
 release() {
   kill -CONT "-$holder" 2>/dev/null || true
