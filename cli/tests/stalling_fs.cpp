@@ -1,6 +1,7 @@
 // A FUSE file system of one empty file, "/file", that stops answering
-// when it is sent SIGUSR1: from then on every look at a file's status waits
-// for good, as a network or a device that went away leaves a mount. The
+// when it is sent SIGUSR1: from then on every look at the file's status
+// waits for good, as a network or a device that went away leaves a mount
+// (its root still answers, so that what looks at every mount goes on). The
 // kernel is told to keep no status, so that each look asks. Killing the
 // program ends the waits with an error; `fusermount3 -uz` removes the mount.
 //   stalling_fs MOUNTPOINT     (runs in the foreground)
@@ -29,9 +30,10 @@ void* Init(fuse_conn_info*, fuse_config* config) {
 }
 
 int GetAttr(const char* path, struct stat* status, fuse_file_info*) {
-  while (stalled) ::pause();
+  bool root = std::strcmp(path, "/") == 0;
+  while (stalled && !root) ::pause();
   std::memset(status, 0, sizeof *status);
-  if (std::strcmp(path, "/") == 0) {
+  if (root) {
     status->st_mode = S_IFDIR | 0755;
     status->st_nlink = 2;
     return 0;
