@@ -138,40 +138,50 @@ TEST(WriterLock, WaitsForALockFileBeingStampedAndTakesOverOneLeftSo) {
   EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
-// A folder that every user may write but not list, where each may remove
-// only their own files (mode 1733): writers lock it by the lock file, which
-// others read but can neither take over by its age nor remove when its
-// process has gone.
-TEST(WriterLock, AnotherUsersLockFileInAStickyFolderIsReadAndNamesItsOwner) {
+// A folder that every user may write but not list (mode 0733): writers lock
+// it by the lock file, which other users read, so that a live one is never
+// taken over by its age. One that its process left is taken over, except
+// where each user may remove only their own files (mode 1733, sticky): then
+// it is refused at once, naming its owner.
+TEST(WriterLock, AnotherUsersLockFileIsReadAndTakenOverOnlyWhereItMayBe) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be other users";
-  TTestFolder folder;
-  std::string shared = folder.Path("shared");
-  std::filesystem::create_directory(shared);
-  ::chmod(shared.c_str(), 01733);
-  std::string lockFile = shared + "/" + TWriterLock::kLockFileName;
+  for (mode_t mode : {0733, 01733}) {
+    SCOPED_TRACE(mode & S_ISVTX ? "mode 1733" : "mode 0733");
+    TTestFolder folder;
+    std::string shared = folder.Path("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), mode);
+    std::string lockFile = shared + "/" + TWriterLock::kLockFileName;
 
-  THolder holder([&] {
-    if (!DropRoot()) ::_exit(1);
-    new TWriterLock(shared);  // held until the process is killed
-  });
-  ASSERT_TRUE(holder.Held());
-  struct stat status {};
-  ASSERT_EQ(::stat(lockFile.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
-  auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
-  std::filesystem::last_write_time(lockFile, longAgo);
-  EXPECT_EQ(TakeWriterLock(shared, BecomeAnotherUser),
-            "složku " + shared + " právě používá jiný program (uživatele nobody); zkuste to znovu");
+    THolder holder([&] {
+      if (!DropRoot()) ::_exit(1);
+      new TWriterLock(shared);  // held until the process is killed
+    });
+    ASSERT_TRUE(holder.Held());
+    struct stat status {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::filesystem::last_write_time(lockFile, longAgo);
+    EXPECT_EQ(
+        TakeWriterLock(shared, BecomeAnotherUser),
+        "složku " + shared + " právě používá jiný program (uživatele nobody); zkuste to znovu");
+    ASSERT_EQ(::stat(lockFile.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
 
-  holder.Kill();
-  EXPECT_EQ(TakeWriterLock(shared, BecomeAnotherUser),
-            "složku " + shared +
-                " zamyká soubor .kalmora.lock uživatele nobody, který v ní zůstal po ukončeném "
-                "programu; smazat ho může jen jeho vlastník nebo správce");
-  EXPECT_EQ(::stat(lockFile.c_str(), &status), 0);
-  EXPECT_EQ(status.st_uid, 65534u);
-  EXPECT_EQ(TakeWriterLock(shared), "ok");  // nobody's own
-  EXPECT_FALSE(std::filesystem::exists(lockFile));
+    holder.Kill();
+    if (mode & S_ISVTX) {
+      EXPECT_EQ(TakeWriterLock(shared, BecomeAnotherUser),
+                "složku " + shared +
+                    " zamyká soubor .kalmora.lock uživatele nobody, který v ní zůstal po "
+                    "ukončeném programu; smazat ho může jen jeho vlastník nebo správce");
+      EXPECT_EQ(::stat(lockFile.c_str(), &status), 0);
+      EXPECT_EQ(TakeWriterLock(shared), "ok");  // nobody's own
+    } else {
+      EXPECT_EQ(TakeWriterLock(shared, BecomeAnotherUser), "ok");
+    }
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+  }
 }
 
 }  // namespace
