@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "files/conflict_copy.h"
 #include "files/file_bytes.h"
 #include "files/file_error.h"
 #include "files/folder_lock.h"
@@ -112,8 +113,47 @@ bool CreateMissing(const TWriterLock& lock, const std::string& target, const TRe
   return out.PutInPlaceIfAbsent();
 }
 
-// One try of the rewrite: says false, changing nothing, when the file is
-// being written or was replaced meanwhile, to be read again.
+// On a file system that cannot exchange two names (FAT, exFAT through
+// FUSE): the old file is first moved aside, so that a save that comes
+// between is never replaced, then the new one takes the name. What was
+// moved aside goes only if it is the file read, unchanged and unwritten;
+// else it is kept as a conflict copy. Says false when another file took
+// the name meanwhile, to be read again.
+bool ReplaceMovingAside(TWholeFile& out, const std::string& target, const TOldFile& old,
+                        const TReadGuard& guard) {
+  std::string aside = AsideName(target);
+  if (::rename(target.c_str(), aside.c_str()) != 0) {
+    if (errno == ENOENT) return false;
+    ThrowSystemError(errno);
+  }
+  bool inPlace = out.PutInPlaceIfAbsent();
+  if (StillAt(aside, old.status) && !guard.DisturbedSinceRename())
+    ::unlink(aside.c_str());
+  else
+    KeepAsConflictCopy(aside, target);
+  return inPlace;
+}
+
+// After the exchange: the file read, unchanged and unwritten, came out and
+// goes. The file read, but written meanwhile (an editor saving in place),
+// goes back to its name, to be read again. Any other file is a save that
+// came between the read and the exchange: this file, made from an older
+// read, keeps the name, and what came out is kept as a conflict copy.
+bool SettleExchange(TWholeFile& out, const TOldFile& old, const TReadGuard& guard) {
+  if (out.ExchangedOut(old.status) && !guard.DisturbedSinceRename()) {
+    out.DropExchangedOut();
+    return true;
+  }
+  if (out.ExchangedOutIs(old.status)) {
+    out.UndoExchange();
+    return false;
+  }
+  return true;  // the copy is kept when `out` is dropped
+}
+
+// One try of the rewrite: says false, changing nothing that is not kept,
+// when the file is being written or was replaced meanwhile, to be read
+// again.
 bool TryRewrite(const TWriterLock& lock, const std::string& target, const std::string& noun,
                 const TRewrite& rewrite) {
   TOldFile old;
@@ -130,14 +170,10 @@ bool TryRewrite(const TWriterLock& lock, const std::string& target, const std::s
   if (guard.Disturbed()) return false;
   TWholeFile::TExchange exchange = out.ExchangeWithTarget();
   if (exchange == TWholeFile::exTargetGone) return false;
-  if (exchange == TWholeFile::exExchanged) {
-    if (out.ExchangedOut(old.status) && !guard.DisturbedSinceRename()) return true;
-    out.UndoExchange();
-    return false;
-  }
-  if (!StillAt(target, old.status)) return false;
-  out.Replace();
-  return true;
+  if (exchange == TWholeFile::exExchanged) return SettleExchange(out, old, guard);
+  // The lease, or the look at the open files, once more just before.
+  if (!StillAt(target, old.status) || guard.Disturbed()) return false;
+  return ReplaceMovingAside(out, target, old, guard);
 }
 
 }  // namespace

@@ -22,10 +22,16 @@ using TRewrite = std::function<bool(std::optional<std::string_view> old, TWholeF
 //   - from bytes that nobody was writing: a file someone has open for
 //     writing, or opens while the new file is made, is read again once they
 //     are done (TReadGuard);
-//   - the new file exchanged with the old one in one step and the old one
-//     checked to be what was read; a file that an editor renamed into place
-//     meanwhile goes back and is read again. Where the file system cannot
-//     exchange (FUSE), the check comes just before the rename.
+//   - the new file exchanged with the old one in one step and what came
+//     out checked to be the file read: the file read, written in place
+//     meanwhile, goes back to its name and is read again; a file that
+//     another program saved by renaming it into place meanwhile is kept as
+//     a conflict copy (files/conflict_copy.h), and the new file keeps the
+//     name. Where the file system cannot exchange (FAT and exFAT through
+//     FUSE), the old file is moved aside under a conflict copy's name just
+//     after a last look at its writers, the new one renamed in, and what was
+//     moved aside removed only if it is the file read, unchanged and
+//     unwritten. Nothing displaced is removed but the file read.
 // Through a symbolic link, the link's target is rewritten and the link
 // stays. The new file keeps the old one's mode, group, ACL and user.*
 // attributes; a missing file is created. Raises a refusal in Czech, changing

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/file_attributes.h"
+#include "files/conflict_copy.h"
 #include "files/file_error.h"
 #include "files/file_names.h"
 
@@ -56,15 +57,26 @@ std::optional<pid_t> TempOwner(std::string_view entry) {
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// A file that a killed rewrite moved aside: the last file at the name where
+// none took its place since, else a conflict copy.
+void PutBackAside(const std::string& name) {
+  std::string aside = AsideName(name);
+  if (!Exists(name)) {
+    if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (CannotDoThatHere(errno) && ::rename(aside.c_str(), name.c_str()) == 0) return;
+  }
+  KeepAsConflictCopy(aside, name);
+}
+
 }  // namespace
 
 TWholeFile::TWholeFile(const TWriterLock& lock, const std::string& target) : target_(target) {
   (void)lock;  // held by the caller for as long as this lives
-  for (int attempt = 0;; ++attempt) {
-    name_ = TempName(target, attempt);
+  for (int slot = 0;; ++slot) {
+    name_ = TempName(target, slot);
     fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) return;
-    if (errno != EEXIST || attempt == 100) {
+    if (errno != EEXIST || slot == kTemporariesPerFile - 1) {
       name_.clear();
       ThrowSystemError(errno);
     }
@@ -73,6 +85,7 @@ TWholeFile::TWholeFile(const TWriterLock& lock, const std::string& target) : tar
 
 TWholeFile::~TWholeFile() {
   if (fd_ >= 0) ::close(fd_);
+  if (exchanged_) KeepExchangedOut();  // not settled: what came out is kept
   if (!name_.empty()) ::unlink(name_.c_str());
 }
 
@@ -105,11 +118,19 @@ bool TWholeFile::PutInPlaceIfAbsent() {
 }
 
 TWholeFile::TExchange TWholeFile::ExchangeWithTarget() {
-  if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0)
+  if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    exchanged_ = true;
     return exExchanged;
+  }
   if (CannotDoThatHere(errno)) return exCannot;
   if (errno == ENOENT && Exists(name_)) return exTargetGone;
   ThrowSystemError(errno);
+}
+
+bool TWholeFile::ExchangedOutIs(const struct stat& file) const {
+  struct stat out {};
+  return ::lstat(name_.c_str(), &out) == 0 && out.st_dev == file.st_dev &&
+         out.st_ino == file.st_ino;
 }
 
 bool TWholeFile::ExchangedOut(const struct stat& file) const {
@@ -119,19 +140,30 @@ bool TWholeFile::ExchangedOut(const struct stat& file) const {
          out.st_mtim.tv_sec == file.st_mtim.tv_sec && out.st_mtim.tv_nsec == file.st_mtim.tv_nsec;
 }
 
+void TWholeFile::DropExchangedOut() { exchanged_ = false; }
+
+void TWholeFile::KeepExchangedOut() {
+  exchanged_ = false;
+  if (KeepAsConflictCopy(name_, target_)) name_.clear();
+}
+
 bool TWholeFile::Holds(const std::string& name, ino_t inode) const {
   struct stat status {};
   return ::lstat(name.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode;
 }
 
 void TWholeFile::UndoExchange() {
+  // A program that read this file at the name may save what it built on it
+  // by renaming: only this file itself is taken back.
+  if (!Holds(target_, inode_)) return KeepExchangedOut();
   if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
     ThrowSystemError(errno);
-  // What came back should be this file; anything else was put there since
-  // and goes back in place, the older file staying here to be removed.
-  if (!Holds(name_, inode_) &&
-      ::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
-    ThrowSystemError(errno);
+  // What came back should be this file, to be removed; anything else took
+  // the name in the moment between, and is kept.
+  if (Holds(name_, inode_))
+    exchanged_ = false;
+  else
+    KeepExchangedOut();
 }
 
 void TWholeFile::Replace() {
@@ -139,11 +171,22 @@ void TWholeFile::Replace() {
   name_.clear();
 }
 
-std::string TempName(const std::string& name, int attempt) {
-  return name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+std::string TempName(const std::string& name, int slot) {
+  return name + ".kalmora-tmp-" + std::to_string(slot);
+}
+
+std::string AsideName(const std::string& name) { return name + ".kalmora-aside"; }
+
+std::string ReadableName(const std::string& name) {
+  return !Exists(name) && Exists(AsideName(name)) ? AsideName(name) : name;
 }
 
 void TidyLeftTemporaries(const std::string& folder) {
+  for (std::string_view file : kKalmoraFiles) {
+    std::string name = folder + "/" + std::string(file);
+    if (Exists(AsideName(name))) PutBackAside(name);
+    for (int slot = 0; slot < kTemporariesPerFile; ++slot) ::unlink(TempName(name, slot).c_str());
+  }
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) return;
   while (const dirent* entry = ::readdir(listing)) {

@@ -12,12 +12,14 @@ namespace kalmora {
 
 // A file written whole, to take the place of its target only once it is
 // complete and on disk: the one way Kalmora writes a file. It is written
-// to a temporary file "NAME.<pid>-<n>.tmp" beside the target, made
-// exclusively, never through a link, and readable by its owner alone until
-// it is finished; in the folder's writer lock, which the constructor asks
-// for so that none is written without it. Dropped before it took the
-// target's place, the temporary is removed, and after an exchange so is the
-// file it then holds.
+// to a temporary file "NAME.kalmora-tmp-<k>" beside the target, one of a
+// few fixed names, so that the next writer finds what a killed one left
+// without listing the folder; made exclusively, never through a link, and
+// readable by its owner alone until it is finished; in the folder's writer
+// lock, which the constructor asks for so that none is written without it.
+// Dropped before it took the target's place, the temporary is removed.
+// After an exchange, what came out is never removed unless it is dropped
+// as the file that was read: otherwise it is kept as a conflict copy.
 class TWholeFile {
  public:
   TWholeFile(const TWriterLock& lock, const std::string& target);
@@ -48,11 +50,19 @@ class TWholeFile {
   enum TExchange { exExchanged, exCannot, exTargetGone };
   TExchange ExchangeWithTarget();
 
-  // After an exchange: whether what came out is `file`, unchanged.
+  // After an exchange: whether what came out is `file` (the same file on
+  // the same device), and whether it is also unchanged.
+  bool ExchangedOutIs(const struct stat& file) const;
   bool ExchangedOut(const struct stat& file) const;
 
-  // Undoes an exchange. A file that someone put under the target's name
-  // since is newer than the one exchanged out: it stays.
+  // After an exchange: what came out is the file that was read, unchanged,
+  // and goes with the temporary.
+  void DropExchangedOut();
+
+  // Undoes an exchange where the target still is this file. A file that
+  // someone put under the target's name since is newer than the one
+  // exchanged out: it stays, and what came out is kept as a conflict copy;
+  // so is a file that took the name just before the undo.
   void UndoExchange();
 
   // Renames it over the target.
@@ -60,20 +70,43 @@ class TWholeFile {
 
  private:
   bool Holds(const std::string& name, ino_t inode) const;
+  void KeepExchangedOut();
 
   std::string target_;
   std::string name_;  // the temporary's, while it is there
   int fd_ = -1;
   dev_t device_ = 0;
-  ino_t inode_ = 0;  // this file's, once finished
+  ino_t inode_ = 0;         // this file's, once finished
+  bool exchanged_ = false;  // the temporary's name holds what came out
 };
 
-// A temporary file of this process beside `name`: "NAME.<pid>-<n>.tmp".
-std::string TempName(const std::string& name, int attempt);
+// How many temporaries a file may have at once: one, and a few more that
+// writers left which ended before they could rename them.
+inline constexpr int kTemporariesPerFile = 4;
 
-// Removes the temporaries of Kalmora's files in the folder that processes
-// left which ended before they could rename them (killed, or the machine
-// went down), the launcher's "NAME.<pid>-<letters>.tmp" too.
+// The temporary `slot` (0 to kTemporariesPerFile - 1) of `name`:
+// "NAME.kalmora-tmp-<slot>".
+std::string TempName(const std::string& name, int slot);
+
+// Where a rewrite on a file system that cannot exchange two names moves
+// the old file `name` aside for the moment before the new one takes the
+// name: "NAME.kalmora-aside". A killed rewrite may leave it there, with no
+// file at the name; the loads then read it, and the next writer puts it
+// back (TidyLeftTemporaries).
+std::string AsideName(const std::string& name);
+
+// The file that holds what `name` holds: the name itself, or its aside
+// file where only that is there.
+std::string ReadableName(const std::string& name);
+
+// In the writer lock: puts a file that a killed rewrite moved aside back
+// at its name, or keeps it as a conflict copy where another file took the
+// name since; removes the temporaries of Kalmora's files in the
+// folder that writers left which ended before they could rename them
+// (killed, or the machine went down): the fixed names, which no listing is
+// needed for, and, where the folder can be listed, the names of earlier
+// versions, "NAME.<pid>-<n>.tmp", and the launcher's
+// "NAME.<pid>-<letters>.tmp", of processes that have ended.
 void TidyLeftTemporaries(const std::string& folder);
 
 // The mode a new file gets here: 0666 as the umask leaves it.

@@ -1,7 +1,9 @@
 #include "files/working_folder.h"
 
+#include "files/conflict_copy.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
+#include "files/whole_file.h"
 
 namespace kalmora {
 
@@ -21,13 +23,22 @@ std::string CurrentFolder() {
 void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
                        const TDateConventions& conventions, TMoment now, TLoadedFolder& loaded,
                        const std::function<void()>& settingsTaken) {
+  // A file that a killed rewrite left aside is read where it is.
+  std::string settings = ReadableName(InFolder(folder, kSettingsFile));
   if (access == TSettingsAccess::saCreateWhenMissing)
-    LoadSettings(InFolder(folder, kSettingsFile), conventions, now, loaded.settings);
+    LoadSettings(settings, conventions, now, loaded.settings);
   else
-    ReadSettingsOrDefaults(InFolder(folder, kSettingsFile), conventions, now, loaded.settings);
+    ReadSettingsOrDefaults(settings, conventions, now, loaded.settings);
   if (settingsTaken) settingsTaken();
-  LoadNameDays(InFolder(folder, kNameDaysFile), loaded.nameDays);
-  LoadNotes(InFolder(folder, kNotesFile), loaded.notes);
+  LoadNameDays(ReadableName(InFolder(folder, kNameDaysFile)), loaded.nameDays);
+  if (access == TSettingsAccess::saCreateWhenMissing) {
+    loaded.copies = MergeConflictCopies(folder);
+  } else {
+    loaded.copies.clear();
+    for (const std::string& copy : FindNotesCopies(folder.empty() ? "." : folder))
+      loaded.copies.push_back({.copy = copy, .added = 0, .waits = true, .problem = {}});
+  }
+  LoadNotes(ReadableName(InFolder(folder, kNotesFile)), loaded.notes);
 }
 
 }  // namespace kalmora

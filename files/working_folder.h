@@ -2,16 +2,19 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "daylist/data_model.h"
 #include "daylist/date_text.h"
 #include "files/file_names.h"
+#include "files/note_merging.h"
 
 namespace kalmora {
 
-// Whether a load may write the settings file: the window creates it with the
-// defaults when there is none; the text outputs write nothing and take the
-// defaults in memory.
+// Whether a load may write: the window creates the settings file with the
+// defaults when there is none, and merges the conflict copies of the notes
+// that wait; the text outputs write nothing, take the defaults in memory and
+// only find the copies.
 enum class TSettingsAccess { saCreateWhenMissing, saReadOnly };
 
 // What a front end loaded from the working folder: its own, for as long as
@@ -20,6 +23,9 @@ struct TLoadedFolder {
   TSettings settings;
   TNameDayTable nameDays;
   TNoteList notes;
+  // The conflict copies of the notes: merged by a load that may write,
+  // found waiting by one that may not.
+  std::vector<TCopyMerge> copies;
 };
 
 // A file of a folder by its path; of the folder "", the current one, by the
@@ -33,10 +39,9 @@ std::string CurrentFolder();
 
 // One load of the working folder `folder`, as every front end reads it: the
 // settings, then `settingsTaken` (where the window applies them, so that
-// they hold even when a later file fails), then the name days and the
-// notes. `now` is the one reading of the clock that the whole load goes by.
-// Raises the files' errors where they arise, after the effects of the steps
-// before.
+// they hold even when a later file fails), then the name days, the
+// conflict copies of the notes and the notes. `now` is the one reading of the clock that the whole
+// load goes by. Raises the files' errors where they arise, after the effects of the steps before.
 void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
                        const TDateConventions& conventions, TMoment now, TLoadedFolder& loaded,
                        const std::function<void()>& settingsTaken = {});

@@ -41,6 +41,7 @@ namespace {
 
 // The window is this much wider than the notes column.
 constexpr std::int64_t kWidthBesideNotes = 205;
+constexpr int kCopiesMergedShownMs = 30000;
 
 // What the window says when no editor could show the notes.
 std::string EditorFailure(TEditorEnd end) {
@@ -266,9 +267,20 @@ void TForm1::TakeSettings(TMoment now) {
 
 void TForm1::ShowLoaded(TMoment now) {
   dayWatcher_->ShowsDayOf(now);
+  ShowCopiesMerged();
   setWindowTitle(QString::fromStdString(CaptionText(now, conventions_)));
   ShowDayList(TDayListView(loaded_.settings, loaded_.nameDays, loaded_.notes, now), now);
   if (startSwitch_ && !stayOpen_) Timer1->SetEnabled(true);
+}
+
+// What the load merged into the notes, said once in the status bar, since
+// a merged copy is gone at the next load.
+void TForm1::ShowCopiesMerged() {
+  QStringList lines;
+  for (const TCopyMerge& merge : loaded_.copies)
+    if (std::string text = CopyMergeText(merge); !text.empty())
+      lines << QString::fromStdString(text);
+  if (!lines.isEmpty()) StatusBar1->showMessage(lines.join(u"; "), kCopiesMergedShownMs);
 }
 
 // Shows every row up to where the calendar ends, then fails there, with the

@@ -127,6 +127,7 @@ class TForm1 : public QMainWindow {
   void FormCreateFrom(TFolderPreload::TResult preloaded);
   void TakeSettings(TMoment now);
   void ShowLoaded(TMoment now);
+  void ShowCopiesMerged();
   void ShowDayList(const TDayListView& rows, TMoment today);
   void MakeCurrent(TMoment date);
   std::string FolderPath() const;

@@ -42,6 +42,9 @@ with_note() { old_notes | sed "s/^-1\r\$/1\r\n1\r\n$1\r\n-1\r/"; }
 
 lost_notes=0 lost_saves=0 lost_old=0 refused=0
 has_line() { tr -d '\r' < poznamky.ini | grep -qxF "$1"; }
+# In the file, or in a conflict copy that an add kept and the next load
+# merges (add_note_saver_race_test.sh tests the merge).
+is_kept() { cat poznamky.ini poznamky.kalmora-conflict-*.ini 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }
 # Checks a round's file: every old note, the editor's save (when given) and
 # the add's note (unless it was refused) are in it.
 check_round() { # ADD_STATUS ADD_NOTE EDITOR_NOTE ERR
@@ -53,7 +56,8 @@ check_round() { # ADD_STATUS ADD_NOTE EDITOR_NOTE ERR
   elif ! has_line "$2"; then
     lost_notes=$((lost_notes + 1))
   fi
-  if [ -n "$3" ] && ! has_line "$3"; then lost_saves=$((lost_saves + 1)); fi
+  if [ -n "$3" ] && ! is_kept "$3"; then lost_saves=$((lost_saves + 1)); fi
+  rm -f poznamky.kalmora-conflict-*.ini
   if [ "$(grep -ca '^Stará ' poznamky.ini)" -ne 200 ]; then lost_old=$((lost_old + 1)); fi
   return 0
 }
@@ -92,7 +96,7 @@ if command -v strace >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs ]
     with_note "Editor $i" > "$base/saved.ini"
     (
       for _ in $(seq 400); do
-        ls -A | grep -q '^poznamky\.ini\..*\.tmp$' && break
+        ls -A | grep -q '^poznamky\.ini\.kalmora-tmp-' && break
         sleep 0.005
       done
       cp "$base/saved.ini" .editor-save && mv -f .editor-save poznamky.ini

@@ -21,12 +21,16 @@ awk 'BEGIN { for (i = 0; i < 20000; i++) printf "%d\r\n%d\r\nPoznámka číslo %
              printf "-1\r\nVysvětlení\r\n" }' > "$fs/poznamky.ini"
 cd "$fs"
 
-old=0 new=0 during=0
+# Where the file system cannot exchange two names, a kill may leave the
+# notes moved aside for the moment before the new file took the name: the
+# loads read them there, and the next add puts them back.
+readable() { if [ -e poznamky.ini ]; then echo poznamky.ini; else echo poznamky.ini.kalmora-aside; fi; }
+old=0 new=0 during=0 aside=0
 i=0
 while [ "$i" -lt 100 ]; do
   i=$((i + 1))
-  cp poznamky.ini "$base/prev.ini"
-  cp poznamky.ini "$base/scratch/poznamky.ini"
+  cp "$(readable)" "$base/prev.ini"
+  cp "$(readable)" "$base/scratch/poznamky.ini"
   (cd "$base/scratch" && "$kalmora" --folder . --add 1.1. "Zabitá $i") || fail "add in the scratch folder"
   "$kalmora" --folder . --add 1.1. "Zabitá $i" 2>/dev/null &
   pid=$!
@@ -34,17 +38,18 @@ while [ "$i" -lt 100 ]; do
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   # A temporary left means the kill came while the note was being written.
-  if ls -A | grep -q '\.tmp$'; then during=$((during + 1)); fi
-  if cmp -s poznamky.ini "$base/scratch/poznamky.ini"; then
+  if ls -A | grep -q '\.kalmora-tmp-'; then during=$((during + 1)); fi
+  [ -e poznamky.ini ] || aside=$((aside + 1))
+  if cmp -s "$(readable)" "$base/scratch/poznamky.ini"; then
     new=$((new + 1))
-  elif cmp -s poznamky.ini "$base/prev.ini"; then
+  elif cmp -s "$(readable)" "$base/prev.ini"; then
     old=$((old + 1))
   else
     fail "kill $i left a file that is neither the old nor the new bytes"
   fi
 done
 "$kalmora" --folder . --add 2.2. "Po zabíjení" || fail "the add after the kills"
-[ "$(ls -A | grep -c '\.tmp$' || true)" -eq 0 ] || fail "temporaries stay: $(ls -A)"
+[ "$(ls -A | grep -c '\.kalmora-tmp-\|\.kalmora-aside' || true)" -eq 0 ] || fail "temporaries stay: $(ls -A)"
 
 # Ten at once.
 n=0
@@ -67,7 +72,7 @@ if [ "$kind" != folder ]; then
   [ "$status" -eq 1 ] || fail "an add on a full disk gave status $status"
   grep -q "^Poznámku nelze přidat" "$base/err" || fail "full disk: $(cat "$base/err")"
   cmp -s poznamky.ini "$base/before.ini" || fail "a full disk changed the file"
-  [ "$(ls -A | grep -c '\.tmp$' || true)" -eq 0 ] || fail "a full disk left a temporary"
+  [ "$(ls -A | grep -c '\.kalmora-tmp-' || true)" -eq 0 ] || fail "a full disk left a temporary"
   full="$(head -n 1 "$base/err")"
   rm -f filler
 fi
@@ -87,7 +92,7 @@ if [ "$kind" = folder ] && command -v setpriv >/dev/null; then
   cmp -s poznamky.ini "$base/before.ini" || fail "a read-only folder's file changed"
   readonly="$(head -n 1 "$base/err")"
 fi
-echo "$kind: 100 kills: $old left the old bytes, $new the new, $during came while writing; 10 at once kept"
+echo "$kind: 100 kills: $old left the old bytes, $new the new, $during came while writing, $aside left the notes aside; 10 at once kept"
 echo "$kind: full disk: $full"
 echo "$kind: folder not writable: $readonly"
 echo PASS

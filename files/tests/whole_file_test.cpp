@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -61,7 +62,8 @@ std::string Finished(TWholeFile& file, const std::string& bytes) {
 }
 
 // An exchange undone gives the old file back; but a file that someone put
-// in place meanwhile is newer than both, and stays.
+// in place meanwhile is newer than both, and stays, and the old one is kept
+// as a conflict copy: another program may have built on either.
 TEST(WholeFile, AnUndoneExchangeLeavesWhatWasPutInPlaceSince) {
   TTestFolder folder;
   TWriterLock lock(folder.Root());
@@ -84,7 +86,11 @@ TEST(WholeFile, AnUndoneExchangeLeavesWhatWasPutInPlaceSince) {
     file.UndoExchange();
   }
   EXPECT_EQ(folder.Read("poznamky.ini"), "the editor's");
-  EXPECT_EQ(folder.Listing(), "poznamky.ini");
+  std::string copy = folder.Listing().substr(std::string("poznamky.ini ").size());
+  EXPECT_TRUE(
+      std::regex_match(copy, std::regex(R"(poznamky\.kalmora-conflict-\d{4}-\d\d-\d\d-1\.ini)")))
+      << folder.Listing();
+  EXPECT_EQ(folder.Read(copy), "old");
 }
 
 TEST(WholeFile, PutsItselfInPlaceOnlyWhereNoFileIs) {
@@ -105,8 +111,10 @@ TEST(WholeFile, PutsItselfInPlaceOnlyWhereNoFileIs) {
   EXPECT_EQ(folder.Listing(), "setup.ini");
 }
 
-// Only the temporaries of Kalmora's files whose process has ended go: the
-// program's numbered ones and the launcher's lettered ones.
+// Only the temporaries of Kalmora's files that no writer can still be
+// writing go: the fixed ones (the tidying writer holds the lock), and the
+// numbered ones of earlier versions and the launcher's lettered ones whose
+// process has ended.
 TEST(WholeFile, TidyingRemovesOnlyTheTemporariesOfEndedProcesses) {
   TTestFolder folder;
   std::string ended = std::to_string(EndedProcess());
@@ -116,6 +124,7 @@ TEST(WholeFile, TidyingRemovesOnlyTheTemporariesOfEndedProcesses) {
            "setup.ini." + ended + "-12.tmp", "poznamky.ini." + self + "-0.tmp",
            "poznamky.ini.1-0.tmp", "notes.txt." + ended + "-0.tmp",
            "poznamky.ini." + ended + "-.tmp", "poznamky.ini." + ended + "-a.b.tmp",
+           "poznamky.ini.kalmora-tmp-0", "setup.ini.kalmora-tmp-3", "svatky.ini.kalmora-tmp-4",
            std::string("poznamky.ini")})
     folder.Write(name, "x");
   TidyLeftTemporaries(folder.Root());
@@ -124,7 +133,8 @@ TEST(WholeFile, TidyingRemovesOnlyTheTemporariesOfEndedProcesses) {
                                    "poznamky.ini.1-0.tmp",
                                    "poznamky.ini." + self + "-0.tmp",
                                    "poznamky.ini." + ended + "-.tmp",
-                                   "poznamky.ini." + ended + "-a.b.tmp"};
+                                   "poznamky.ini." + ended + "-a.b.tmp",
+                                   "svatky.ini.kalmora-tmp-4"};
   std::sort(stay.begin(), stay.end());
   std::string listing;
   for (const std::string& name : stay) listing += (listing.empty() ? "" : " ") + name;

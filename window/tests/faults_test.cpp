@@ -102,9 +102,9 @@ TEST_P(FileSystems, StartsAtOnceLeaveOneCompleteSettingsFile) {
   }
 }
 
-// A temporary settings file that a killed start left: "setup.ini.<pid>-<n>.tmp".
+// A temporary settings file that a killed start left: "setup.ini.kalmora-tmp-<k>".
 bool IsLeftTemporary(const std::string& name) {
-  static const std::regex pattern(R"(setup\.ini\.[0-9]+-[0-9]+\.tmp)");
+  static const std::regex pattern(R"(setup\.ini\.kalmora-tmp-[0-9])");
   return std::regex_match(name, pattern);
 }
 

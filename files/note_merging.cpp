@@ -1,0 +1,174 @@
+#include "files/note_merging.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+#include "files/conflict_copy.h"
+#include "files/encoding.h"
+#include "files/file_bytes.h"
+#include "files/file_error.h"
+#include "files/folder_lock.h"
+#include "files/line_reader.h"
+#include "files/note_adding.h"
+#include "files/read_guard.h"
+#include "files/rewrite.h"
+#include "files/working_folder.h"
+
+namespace kalmora {
+namespace {
+
+bool SameNote(const tpoznamka& a, const tpoznamka& b) {
+  return std::tie(a.month, a.day, a.text) == std::tie(b.month, b.day, b.text);
+}
+
+bool Holds(const std::vector<tpoznamka>& notes, const tpoznamka& note) {
+  return std::any_of(notes.begin(), notes.end(),
+                     [&](const tpoznamka& n) { return SameNote(n, note); });
+}
+
+// The copy, read whole while nobody writes it, with its guard kept so that
+// its removal can tell whether anyone wrote it since.
+struct TCopyRead {
+  int fd = -1;
+  struct stat status {};
+  TReadGuard guard;
+  std::string bytes;
+
+  TCopyRead() = default;
+  TCopyRead(const TCopyRead&) = delete;
+  TCopyRead& operator=(const TCopyRead&) = delete;
+  ~TCopyRead() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Says false when someone has the copy open for writing.
+bool ReadCopy(const std::string& copy, TCopyRead& read) {
+  read.fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (read.fd < 0 && errno == EWOULDBLOCK) return false;  // another's write lease
+  if (read.fd < 0) ThrowSystemError(errno);
+  if (::fstat(read.fd, &read.status) != 0) ThrowSystemError(errno);
+  if (!S_ISREG(read.status.st_mode)) ThrowRefusal(kFileAccessDenied, "kopie není obyčejný soubor");
+  if (read.guard.Start(read.fd, read.status) == TReadGuard::stWritersOpen) return false;
+  read.bytes = std::string(ReadAll(read.fd, read.status.st_size).View());
+  return !read.guard.Disturbed();
+}
+
+// What follows the copy's notes: its closing number and what comes after.
+std::string_view TailOf(std::string_view bytes) {
+  return bytes.substr(NoteInsertion(bytes, tpoznamka{}).at);
+}
+
+bool StillAsRead(const std::string& copy, const TCopyRead& read) {
+  struct stat now {};
+  return ::lstat(copy.c_str(), &now) == 0 && now.st_dev == read.status.st_dev &&
+         now.st_ino == read.status.st_ino && now.st_size == read.status.st_size &&
+         now.st_mtim.tv_sec == read.status.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == read.status.st_mtim.tv_nsec && !read.guard.Disturbed();
+}
+
+// Adds to the notes file the copy's notes that it lacks; says the notes
+// file's bytes as they then are.
+std::string AddMissingNotes(const std::string& notes, const std::vector<tpoznamka>& copyNotes,
+                            std::size_t& added) {
+  std::string result;
+  RewriteFile(notes, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
+    result = std::string(old.value_or(""));
+    std::vector<tpoznamka> present = NotesOf(result);
+    added = 0;
+    for (const tpoznamka& note : copyNotes) {
+      if (Holds(present, note)) continue;
+      result = WithNoteAdded(result, note);
+      present.push_back(note);
+      ++added;
+    }
+    if (added == 0) return false;
+    out.Write(result);
+    return true;
+  });
+  return result;
+}
+
+// In the writer lock: the merged copy goes, or is kept under a name that
+// no later load merges again, once nobody changed it since it was read.
+void SettleMergedCopy(const std::string& notes, const std::string& copy, const TCopyRead& read,
+                      bool wholeInFile, TCopyMerge& merge) {
+  TWriterLock lock(FolderOf(copy));
+  if (!StillAsRead(copy, read)) {
+    merge.waits = true;
+    return;
+  }
+  if (wholeInFile)
+    ::unlink(copy.c_str());
+  else
+    MoveToFreeCopyName(copy, notes, "merged");
+}
+
+}  // namespace
+
+std::vector<tpoznamka> NotesOf(std::string_view bytes) {
+  std::vector<tpoznamka> notes;
+  TLineReader file(bytes);
+  std::string room, converted;
+  std::optional<std::int32_t> month = file.ReadNumberLineOrEnd();
+  while (month && *month >= 0) {
+    std::optional<std::int32_t> day = file.ReadNumberLineOrEnd();
+    if (!day) break;
+    std::optional<std::string_view> text = file.ReadTextLineViewOrEnd(room);
+    if (!text) break;
+    notes.push_back({.day = static_cast<std::uint16_t>(*day),
+                     .month = static_cast<std::uint16_t>(*month),
+                     .text = std::string(Utf8View(*text, converted))});
+    month = file.ReadNumberLineOrEnd();
+  }
+  return notes;
+}
+
+TCopyMerge MergeConflictCopy(const std::string& notes, const std::string& copy) {
+  TCopyMerge merge{.copy = copy, .added = 0, .waits = false, .problem = {}};
+  TCopyRead read;
+  std::vector<tpoznamka> copyNotes;
+  try {
+    if (!ReadCopy(copy, read)) {
+      merge.waits = true;
+      return merge;
+    }
+    copyNotes = NotesOf(read.bytes);
+  } catch (const TFileError& error) {
+    merge.problem = error.what();
+    return merge;
+  }
+  std::string merged;
+  try {
+    merged = AddMissingNotes(notes, copyNotes, merge.added);
+  } catch (const TFileError& error) {
+    merge.problem = error.what();  // the notes file refuses: the copy waits for it
+    return merge;
+  }
+  SettleMergedCopy(notes, copy, read, merged.find(TailOf(read.bytes)) != std::string::npos, merge);
+  return merge;
+}
+
+std::vector<TCopyMerge> MergeConflictCopies(const std::string& folder) {
+  std::vector<TCopyMerge> merges;
+  std::string notes = InFolder(folder, kNotesFile);
+  for (const std::string& copy : FindNotesCopies(folder.empty() ? "." : folder))
+    merges.push_back(MergeConflictCopy(notes, copy));
+  return merges;
+}
+
+std::string CopyMergeText(const TCopyMerge& merge) {
+  std::string name = merge.copy.substr(merge.copy.rfind('/') + 1);
+  if (!merge.problem.empty())
+    return "Kopii poznámek " + name + " nelze sloučit (" + merge.problem + "); zůstává ve složce";
+  if (merge.waits) return "";
+  return "Do poznámek byla sloučena kopie " + name + ", kterou zanechal souběžný zápis (přidáno " +
+         std::to_string(merge.added) + ")";
+}
+
+}  // namespace kalmora
