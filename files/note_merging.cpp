@@ -59,9 +59,20 @@ bool ReadCopy(const std::string& copy, TCopyRead& read) {
   return !read.guard.Disturbed();
 }
 
-// What follows the copy's notes: its closing number and what comes after.
-std::string_view TailOf(std::string_view bytes) {
-  return bytes.substr(NoteInsertion(bytes, tpoznamka{}).at);
+std::string WithoutReturns(std::string_view bytes) {
+  std::string text(bytes);
+  std::erase(text, '\r');
+  return text;
+}
+
+// Whether the notes file holds what the copy has after the line of its
+// closing number (the file's own explanations, say), line ends aside.
+bool HoldsTextAfterNotes(std::string_view notes, std::string_view copy) {
+  std::string tail = WithoutReturns(copy.substr(NoteInsertion(copy, tpoznamka{}).at));
+  std::size_t closingLineEnd = tail.find('\n');
+  tail.erase(0, closingLineEnd == std::string::npos ? tail.size() : closingLineEnd + 1);
+  if (tail.find_first_not_of(" \t\n\x1A") == std::string::npos) return true;
+  return WithoutReturns(notes).find(tail) != std::string::npos;
 }
 
 bool StillAsRead(const std::string& copy, const TCopyRead& read) {
@@ -150,7 +161,7 @@ TCopyMerge MergeConflictCopy(const std::string& notes, const std::string& copy) 
     merge.problem = error.what();  // the notes file refuses: the copy waits for it
     return merge;
   }
-  SettleMergedCopy(notes, copy, read, merged.find(TailOf(read.bytes)) != std::string::npos, merge);
+  SettleMergedCopy(notes, copy, read, HoldsTextAfterNotes(merged, read.bytes), merge);
   return merge;
 }
 

@@ -17,6 +17,7 @@
 
 #include "files/folder_lock.h"
 #include "files/read_guard.h"
+#include "files/rewrite.h"
 #include "testing/test_folder.h"
 
 namespace kalmora {
@@ -139,6 +140,41 @@ TEST(WholeFile, TidyingRemovesOnlyTheTemporariesOfEndedProcesses) {
   std::string listing;
   for (const std::string& name : stay) listing += (listing.empty() ? "" : " ") + name;
   EXPECT_EQ(folder.Listing(), listing);
+}
+
+// Another program saves by renaming a new file into place while the
+// rewrite writes its own: seen before the exchange, the file is read again,
+// and nothing is left beside it. (A save that comes after that look is kept
+// as a conflict copy: add_note_saver_race_test.sh.) A killed rewrite's
+// temporaries and the file it moved aside are dealt with by the next one,
+// which finds them by name.
+TEST(RewriteFile, ReadsAgainASaveThatCameBetweenAndTidiesWhatAKilledOneLeft) {
+  TTestFolder folder;
+  std::string target = folder.Write("poznamky.ini", "old");
+  folder.Write("poznamky.ini.kalmora-tmp-0", "half of a killed rewrite's");
+  folder.Write("poznamky.ini.kalmora-tmp-3", "half of another");
+  int calls = 0;
+  RewriteFile(target, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
+    if (calls++ == 0) {
+      folder.Write("saver.new", "the saver's");
+      std::filesystem::rename(folder.Path("saver.new"), target);
+    }
+    out.Write(std::string(old.value_or("")) + " + ours");
+    return true;
+  });
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(folder.Read("poznamky.ini"), "the saver's + ours");
+  EXPECT_EQ(folder.Listing(), "poznamky.ini");
+
+  // Killed after it moved the file aside, before the new one had the name.
+  std::filesystem::rename(target, folder.Path("poznamky.ini.kalmora-aside"));
+  EXPECT_EQ(ReadableName(target), folder.Path("poznamky.ini.kalmora-aside"));
+  RewriteFile(target, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
+    out.Write(std::string(old.value_or("nothing")) + " + more");
+    return true;
+  });
+  EXPECT_EQ(folder.Read("poznamky.ini"), "the saver's + ours + more");
+  EXPECT_EQ(folder.Listing(), "poznamky.ini");
 }
 
 TEST(ReadGuard, SeesAWriterThatHasTheFileOpenOrOpensItLater) {
