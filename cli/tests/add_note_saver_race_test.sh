@@ -2,9 +2,11 @@
 # kalmora --add racing a program that saves the notes file over and over
 # while the adds run, on one kind of file system (folder, tmpfs, exfat):
 #   rename:   the saver reads the file, writes a new one with a note of its
-#             own and renames it over the notes; the add's renames wait
-#             0.5 s each (strace), so that saves fall between its steps
-#   in-place: the same saver, but writing the notes file in place
+#             own and renames it over the notes, ten times a second; the
+#             add's renames wait 0.5 s each (strace), so that saves fall
+#             between its steps (on exfat the plain renames: the exchange
+#             fails there at once)
+#   in-place: the same saver, but writing the notes file in place (exfat)
 # Then the window loads the folder once, which merges the copies that the
 # adds kept. Every save must then be in the file, and an add that said it
 # could not add its note must have left none. Counts per race: rounds,
@@ -36,9 +38,13 @@ ship_files .
 # Closes by itself at once: no row is watched.
 "$testing/settings-file" setup.ini watchDays=0 autoCloseMs=100
 failures=""
+# The renames that put files in place. Where names cannot be exchanged, the
+# add's try at it fails at once, and is not slowed.
+slowed=rename,renameat,renameat2
+[ "$kind" = exfat ] && slowed=rename,renameat
 
-# Saves until $base/stop appears, each save a note "Uložení N" of its own,
-# logged once the save has the name.
+# Saves ten times a second until $base/stop appears, each save a note
+# "Uložení N" of its own, logged once the save has the name.
 run_saver() { # in-place|rename
   n=0
   while [ ! -e "$base/stop" ]; do
@@ -51,6 +57,7 @@ run_saver() { # in-place|rename
       cat "$base/new" > poznamky.ini || continue
     fi
     echo "$n" >> "$base/saves"
+    sleep 0.1 # a busy editor's pace, which leaves the adds a moment between saves
   done
 }
 
@@ -66,8 +73,7 @@ race() { # in-place|rename
   while [ "$i" -lt "$rounds" ]; do
     i=$((i + 1))
     status=0
-    timeout 30 strace -f -o /dev/null -e trace=rename,renameat,renameat2 \
-      -e inject=rename,renameat,renameat2:delay_enter=500000 \
+    timeout 30 strace -f -o /dev/null -e trace=$slowed -e inject=$slowed:delay_enter=500000 \
       "$kalmora" --folder . --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
     echo "$status" > "$base/status$i"
   done

@@ -395,5 +395,27 @@ TEST(IsStartSwitch, TakesTheFirstArgumentByteForByte) {
   }
 }
 
+// A conflict copy that an add kept: the load merges the note it has and the
+// notes lack, removes the copy and says so once, in the status bar.
+TEST_F(FormTest, ALoadMergesAConflictCopyAndSaysSoOnce) {
+  ShipFiles("12\n24\nŠtědrý den\n");
+  const std::string copy = "poznamky.kalmora-conflict-2026-12-25-1.ini";
+  folder_.Write(copy, "12\r\n24\r\nŠtědrý den\r\n12\r\n25\r\nBoží hod\r\n-1\r\n");
+  SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
+  auto form = Open();
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+  EXPECT_TRUE(form->StatusBar1->currentMessage().contains(QString::fromStdString(copy)))
+      << form->StatusBar1->currentMessage().toStdString();
+  EXPECT_EQ(folder_.Read("poznamky.ini"), "12\n24\nŠtědrý den\n12\n25\nBoží hod\n-1\n");
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path(copy)));
+  EXPECT_EQ(Cell(*form, 1, 3), "Boží hod");
+
+  form->StatusBar1->clearMessage();
+  form->Reload1Click();
+  SetClock(nullptr);
+  EXPECT_EQ(form->StatusBar1->currentMessage(), "");
+  EXPECT_EQ(Cell(*form, 1, 3), "Boží hod");
+}
+
 }  // namespace
 }  // namespace kalmora
