@@ -75,6 +75,10 @@ TWholeFile::TWholeFile(const TWriterLock& lock, const std::string& target) : tar
   for (int slot = 0;; ++slot) {
     name_ = TempName(target, slot);
     fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // In the lock, a temporary there already is one that a killed writer
+    // left: it goes.
+    if (fd_ < 0 && errno == EEXIST && ::unlink(name_.c_str()) == 0)
+      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) return;
     if (errno != EEXIST || slot == kTemporariesPerFile - 1) {
       name_.clear();

@@ -14,7 +14,7 @@ namespace kalmora {
 // complete and on disk: the one way Kalmora writes a file. It is written
 // to a temporary file "NAME.kalmora-tmp-<k>" beside the target, one of a
 // few fixed names, so that the next writer finds what a killed one left
-// without listing the folder; made exclusively, never through a link, and
+// without listing the folder, and removes it; made exclusively, never through a link, and
 // readable by its owner alone until it is finished; in the folder's writer
 // lock, which the constructor asks for so that none is written without it.
 // Dropped before it took the target's place, the temporary is removed.
