@@ -4,8 +4,7 @@
 #   rename:   the saver reads the file, writes a new one with a note of its
 #             own and renames it over the notes, ten times a second; the
 #             add's renames wait 0.5 s each (strace), so that saves fall
-#             between its steps (on exfat the plain renames: the exchange
-#             fails there at once)
+#             between its steps (on exfat the first of them)
 #   in-place: the same saver, but writing the notes file in place (exfat)
 # Then the window loads the folder once, which merges the copies that the
 # adds kept. Every save must then be in the file, and an add that said it
@@ -38,10 +37,12 @@ ship_files .
 # Closes by itself at once: no row is watched.
 "$testing/settings-file" setup.ini watchDays=0 autoCloseMs=100
 failures=""
-# The renames that put files in place. Where names cannot be exchanged, the
-# add's try at it fails at once, and is not slowed.
-slowed=rename,renameat,renameat2
-[ "$kind" = exfat ] && slowed=rename,renameat
+# The renames that put files in place. Where names cannot be exchanged
+# (exfat), the first plain rename, the one after the add's last look at the
+# file: what follows it, a look whether the name is free and the rename
+# into it, is as close as the file system lets it be, and is not widened.
+slowed=rename,renameat,renameat2 when=""
+[ "$kind" = exfat ] && slowed=rename when=:when=1
 
 # Saves ten times a second until $base/stop appears, each save a note
 # "Uložení N" of its own, logged once the save has the name.
@@ -73,7 +74,7 @@ race() { # in-place|rename
   while [ "$i" -lt "$rounds" ]; do
     i=$((i + 1))
     status=0
-    timeout 30 strace -f -o /dev/null -e trace=$slowed -e inject=$slowed:delay_enter=500000 \
+    timeout 30 strace -f -o /dev/null -e trace=$slowed -e inject=$slowed:delay_enter=500000$when \
       "$kalmora" --folder . --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
     echo "$status" > "$base/status$i"
   done

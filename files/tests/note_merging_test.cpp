@@ -75,9 +75,11 @@ TEST(MergeConflictCopy, AddsTheNotesTheFileLacksAndKeepsEveryByte) {
     EXPECT_EQ(merge.added, c.added) << c.name;
     EXPECT_EQ(merge.problem.empty(), c.fate != cfStays) << c.name << ": " << merge.problem;
     std::string others = folder.Listing().substr(std::string("poznamky.ini").size());
-    if (c.fate == cfGone) EXPECT_EQ(others, "") << c.name;
-    if (c.fate == cfStays) EXPECT_EQ(others, std::string(" ") + kCopy) << c.name;
-    if (c.fate == cfKeptAsMerged) {
+    if (c.fate == cfGone) {
+      EXPECT_EQ(others, "") << c.name;
+    } else if (c.fate == cfStays) {
+      EXPECT_EQ(others, std::string(" ") + kCopy) << c.name;
+    } else {
       EXPECT_TRUE(std::regex_match(others, std::regex(R"( poznamky\.kalmora-merged-.*-1\.ini)")))
           << c.name << ":" << others;
       EXPECT_EQ(folder.Read(others.substr(1)), c.copy) << c.name;
