@@ -122,6 +122,7 @@ bool CreateMissing(const TWriterLock& lock, const std::string& target, const TRe
 bool ReplaceMovingAside(TWholeFile& out, const std::string& target, const TOldFile& old,
                         const TReadGuard& guard) {
   std::string aside = AsideName(target);
+  if (::access(aside.c_str(), F_OK) == 0) KeepAsConflictCopy(aside, target);  // never replaced
   if (::rename(target.c_str(), aside.c_str()) != 0) {
     if (errno == ENOENT) return false;
     ThrowSystemError(errno);
@@ -148,7 +149,8 @@ bool SettleExchange(TWholeFile& out, const TOldFile& old, const TReadGuard& guar
     out.UndoExchange();
     return false;
   }
-  return true;  // the copy is kept when `out` is dropped
+  out.KeepExchangedOut();
+  return true;
 }
 
 // One try of the rewrite: says false, changing nothing that is not kept,

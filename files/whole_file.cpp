@@ -89,7 +89,13 @@ TWholeFile::TWholeFile(const TWriterLock& lock, const std::string& target) : tar
 
 TWholeFile::~TWholeFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (exchanged_) KeepExchangedOut();  // not settled: what came out is kept
+  if (exchanged_) {  // not settled: what came out is kept
+    try {
+      KeepExchangedOut();
+    } catch (const TFileError&) {
+      name_.clear();  // left under the temporary's name rather than removed
+    }
+  }
   if (!name_.empty()) ::unlink(name_.c_str());
 }
 

@@ -59,6 +59,9 @@ class TWholeFile {
   // and goes with the temporary.
   void DropExchangedOut();
 
+  // After an exchange: what came out is kept as a conflict copy.
+  void KeepExchangedOut();
+
   // Undoes an exchange where the target still is this file. A file that
   // someone put under the target's name since is newer than the one
   // exchanged out: it stays, and what came out is kept as a conflict copy;
@@ -70,7 +73,6 @@ class TWholeFile {
 
  private:
   bool Holds(const std::string& name, ino_t inode) const;
-  void KeepExchangedOut();
 
   std::string target_;
   std::string name_;  // the temporary's, while it is there
