@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
-#include "files/file_attributes.h"
 #include "files/conflict_copy.h"
+#include "files/file_attributes.h"
 #include "files/file_error.h"
 #include "files/file_names.h"
 
