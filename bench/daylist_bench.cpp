@@ -14,17 +14,17 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.6;
 
 TNameDayTable FullTable() {
   TNameDayTable table;
-  for (int month = 1; month <= 12; ++month)
-    for (int day = 1; day <= 31; ++day)
-      table.Slot(month, day) = "Jméno " + std::to_string(month * 100 + day);
+  for (unsigned month = 1; month <= 12; ++month)
+    for (unsigned day = 1; day <= 31; ++day)
+      table.Slot(TDay{day}, TMonth{month}) = "Jméno " + std::to_string(month * 100 + day);
   return table;
 }
 
 TNoteList FiftyNotes() {
   TNoteList notes;
-  for (int i = 0; i < 50; ++i)
-    notes.Append({.day = static_cast<std::uint16_t>(i % 31 + 1),
-                  .month = static_cast<std::uint16_t>(i % 13),
+  for (unsigned i = 0; i < 50; ++i)
+    notes.Append({.day = TDay{i % 31 + 1},
+                  .month = TMonth{i % 13},
                   .text = "Poznámka číslo " + std::to_string(i)});
   return notes;
 }

@@ -14,8 +14,8 @@ void WriteFound(const std::string& text, const std::string& folder, TTextOut& ou
   LoadNameDays(InFolder(folder, kNameDaysFile), nameDays);
   std::string wanted = SearchForm(text);
   for (std::uint16_t month = 1; month <= 12; ++month)
-    for (std::uint16_t day = 1; day <= MonthLength(2024, month); ++day) {
-      const std::string& names = nameDays.Slot(month, day);
+    for (std::uint16_t day = 1; day <= MonthLength(2024, TMonth{month}); ++day) {
+      const std::string& names = nameDays.Slot(TDay{day}, TMonth{month});
       if (SearchForm(names).find(wanted) != std::string::npos)
         out << RowDateText(TCalendarDate{2024, month, day}) << ' ' << ShownText(names) << '\n';
     }

@@ -36,9 +36,9 @@ std::string TsvField(std::string_view text) {
 // movable holiday in the years the list shows.
 std::size_t NameDayColumn(const TDayListView& rows, const TNameDayTable& nameDays) {
   std::size_t widest = 0;
-  for (int month = 1; month <= 12; ++month)
-    for (int day = 1; day <= MonthLength(2024, month); ++day)
-      widest = std::max(widest, Columns(nameDays.Slot(month, day)));
+  for (unsigned month = 1; month <= 12; ++month)
+    for (unsigned day = 1; day <= MonthLength(2024, TMonth{month}); ++day)
+      widest = std::max(widest, Columns(nameDays.Slot(TDay{day}, TMonth{month})));
   if (rows.Count() > 0) {
     int first = SplitDate(rows.DateOf(0)).year;
     int last = SplitDate(rows.DateOf(rows.Count() - 1)).year;

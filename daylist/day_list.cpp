@@ -117,7 +117,7 @@ TDayRow TDayListView::Row(std::int64_t index, std::size_t notesLimit) const {
 void TDayListView::ForEachNotesPiece(std::int64_t index,
                                      const std::function<void(std::string_view)>& piece) const {
   TCalendarDate date = SplitDate(DateOf(index));
-  notes_->ForEachPiece(date.month, date.day, piece);
+  notes_->ForEachPiece(DayOf(date), MonthOf(date), piece);
 }
 
 bool TDayListView::HasNotes(std::int64_t index) const {

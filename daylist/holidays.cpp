@@ -8,22 +8,27 @@ namespace {
 constexpr int kFirstHolidayYear = 2000;     // zákon č. 245/2000 Sb.
 constexpr int kFirstGoodFridayYear = 2016;  // its amendment of 2015
 
+using namespace std::chrono_literals;
+using std::chrono::December, std::chrono::January, std::chrono::May, std::chrono::July,
+    std::chrono::September, std::chrono::October, std::chrono::November;
+
 struct TFixedHoliday {
-  int month, day;
+  TDay day;
+  TMonth month;
   THoliday holiday;
 };
 constexpr TFixedHoliday kFixedHolidays[] = {
-    {1, 1, {"Den obnovy samostatného českého státu", "Nový rok"}},
-    {5, 1, {"", "Svátek práce"}},
-    {5, 8, {"Den vítězství", ""}},
-    {7, 5, {"Den slovanských věrozvěstů Cyrila a Metoděje", ""}},
-    {7, 6, {"Den upálení mistra Jana Husa", ""}},
-    {9, 28, {"Den české státnosti", ""}},
-    {10, 28, {"Den vzniku samostatného československého státu", ""}},
-    {11, 17, {"Den boje za svobodu a demokracii a Mezinárodní den studentstva", ""}},
-    {12, 24, {"", "Štědrý den"}},
-    {12, 25, {"", "1. svátek vánoční"}},
-    {12, 26, {"", "2. svátek vánoční"}},
+    {1d, January, {"Den obnovy samostatného českého státu", "Nový rok"}},
+    {1d, May, {"", "Svátek práce"}},
+    {8d, May, {"Den vítězství", ""}},
+    {5d, July, {"Den slovanských věrozvěstů Cyrila a Metoděje", ""}},
+    {6d, July, {"Den upálení mistra Jana Husa", ""}},
+    {28d, September, {"Den české státnosti", ""}},
+    {28d, October, {"Den vzniku samostatného československého státu", ""}},
+    {17d, November, {"Den boje za svobodu a demokracii a Mezinárodní den studentstva", ""}},
+    {24d, December, {"", "Štědrý den"}},
+    {25d, December, {"", "1. svátek vánoční"}},
+    {26d, December, {"", "2. svátek vánoční"}},
 };
 
 std::chrono::sys_days Days(const TCalendarDate& date) {
@@ -58,7 +63,7 @@ std::string_view MovableHolidayName(const TCalendarDate& date) {
 THoliday HolidayOn(const TCalendarDate& date) {
   if (date.year < kFirstHolidayYear) return {};
   for (const TFixedHoliday& fixed : kFixedHolidays)
-    if (date.month == fixed.month && date.day == fixed.day) return fixed.holiday;
+    if (MonthOf(date) == fixed.month && DayOf(date) == fixed.day) return fixed.holiday;
   return {.stateName = {}, .otherName = MovableHolidayName(date)};
 }
 

@@ -1,6 +1,5 @@
 #include "daylist/moment.h"
 
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -17,11 +16,6 @@ using std::chrono::year_month_day;
 // Day 0 of TMoment: the day before 1 January 1.
 constexpr sys_days kEpoch = sys_days{std::chrono::year{1} / std::chrono::January / 1} - days{1};
 
-constexpr std::array<std::array<int, 12>, 2> kMonthLengths{{
-    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-}};
-
 static_assert((sys_days{std::chrono::year{kLastYear} / std::chrono::December / 31} - kEpoch)
                   .count() == kLastDayNumber);
 
@@ -36,15 +30,29 @@ TMoment MomentOfDay(std::int64_t dayNumber) {
 
 sys_days DaysOf(TMoment moment) { return kEpoch + days{DayNumber(moment)}; }
 
+std::chrono::month ChronoMonth(TMonth month) { return std::chrono::month{unsigned(month)}; }
+
 }  // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) { return std::chrono::year{year}.is_leap(); }
 
-int MonthLength(int year, int month) { return kMonthLengths[IsLeapYear(year) ? 1 : 0][month - 1]; }
+unsigned MonthLength(int year, TMonth month) {
+  std::chrono::year_month_day_last last{std::chrono::year{year},
+                                        std::chrono::month_day_last{ChronoMonth(month)}};
+  return unsigned{last.day()};
+}
 
 bool IsValidDate(int year, int month, int day) {
-  return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
-         day <= MonthLength(year, month);
+  // Checked before they narrow to chrono's 8 bits.
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+         IsValidDate(year, TMonth{static_cast<unsigned>(month)}, TDay{static_cast<unsigned>(day)});
+}
+
+bool IsValidDate(int year, TMonth month, TDay day) {
+  return year >= kFirstYear && year <= kLastYear && month.IsOfYear() && day.IsOfSomeMonth() &&
+         year_month_day{std::chrono::year{year}, ChronoMonth(month),
+                        std::chrono::day{static_cast<unsigned>(day)}}
+             .ok();
 }
 
 TMoment Now() {

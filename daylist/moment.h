@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "daylist/day_month.h"
+
 namespace kalmora {
 
 // A point in time as days since the epoch, the time of day as the fraction.
@@ -16,6 +18,9 @@ struct TCalendarDate {
   friend bool operator==(const TCalendarDate&, const TCalendarDate&) = default;
 };
 
+constexpr TDay DayOf(const TCalendarDate& date) { return TDay{date.day}; }
+constexpr TMonth MonthOf(const TCalendarDate& date) { return TMonth{date.month}; }
+
 constexpr int kFirstYear = 1;
 constexpr int kLastYear = 9999;
 
@@ -27,8 +32,10 @@ constexpr std::int64_t kLastDayNumber = 3652059;
 std::int64_t DayNumber(TMoment moment);
 
 bool IsLeapYear(int year);
-int MonthLength(int year, int month);
+// The days of a month of the calendar (1-12) in the year.
+unsigned MonthLength(int year, TMonth month);
 bool IsValidDate(int year, int month, int day);
+bool IsValidDate(int year, TMonth month, TDay day);
 
 // The current local date and time. The only function that reads the clock.
 TMoment Now();

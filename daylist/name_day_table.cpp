@@ -7,7 +7,7 @@ const std::string& NameDayFor(TMoment date, const TNameDayTable& nameDays) {
 }
 
 const std::string& NameDayFor(const TCalendarDate& date, const TNameDayTable& nameDays) {
-  return nameDays.Slot(date.month, date.day);
+  return nameDays.Slot(DayOf(date), MonthOf(date));
 }
 
 }  // namespace kalmora

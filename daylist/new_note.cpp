@@ -11,8 +11,8 @@ namespace kalmora {
 namespace {
 
 // Decimal digits, from one up to `most`, nothing else.
-std::optional<int> SmallNumber(std::string_view digits, std::size_t most = 2) {
-  int value = 0;
+std::optional<unsigned> SmallNumber(std::string_view digits, std::size_t most = 2) {
+  unsigned value = 0;
   if (digits.empty() || digits.size() > most) return std::nullopt;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
@@ -32,9 +32,10 @@ bool HasControlCharacter(std::string_view text) {
 
 }  // namespace
 
-bool IsPossibleNoteDate(int day, int month) {
-  if (month < 0 || month > 12 || day < 0 || day > 31) return false;
-  return day == 0 || month == 0 || day <= MonthLength(2024, month);
+bool IsPossibleNoteDate(TDay day, TMonth month) {
+  if (month > TMonth{12} || day > TDay{31}) return false;
+  // 2024 is a leap year: 29.2. comes.
+  return day.IsEvery() || month.IsEvery() || unsigned{day} <= MonthLength(2024, month);
 }
 
 std::optional<tpoznamka> NoteDateFromText(std::string_view dayMonth) {
@@ -42,12 +43,12 @@ std::optional<tpoznamka> NoteDateFromText(std::string_view dayMonth) {
   dayMonth.remove_suffix(1);
   std::size_t dot = dayMonth.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  std::optional<int> day = SmallNumber(dayMonth.substr(0, dot));
-  std::optional<int> month = SmallNumber(dayMonth.substr(dot + 1));
-  if (!day || !month || !IsPossibleNoteDate(*day, *month)) return std::nullopt;
-  return tpoznamka{.day = static_cast<std::uint16_t>(*day),
-                   .month = static_cast<std::uint16_t>(*month),
-                   .text = {}};
+  std::optional<unsigned> day = SmallNumber(dayMonth.substr(0, dot));
+  std::optional<unsigned> month = SmallNumber(dayMonth.substr(dot + 1));
+  if (!day || !month) return std::nullopt;
+  tpoznamka note{.day = TDay{*day}, .month = TMonth{*month}, .text = {}};
+  if (!IsPossibleNoteDate(note.day, note.month)) return std::nullopt;
+  return note;
 }
 
 std::optional<TCalendarDate> BirthdayFromText(std::string_view text, const TCalendarDate& today) {

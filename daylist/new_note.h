@@ -12,9 +12,9 @@ namespace kalmora {
 // file holds as one line and every output shows as it was typed), and the
 // birthday.
 
-// Whether a day (1-31, or 0 for every day) ever comes in a month (1-12, or
-// 0 for every month): 30.2. and 31.4. never do.
-bool IsPossibleNoteDate(int day, int month);
+// Whether a day (1-31, or kEveryDay) ever comes in a month (1-12, or
+// kEveryMonth): 30.2. and 31.4. never do.
+bool IsPossibleNoteDate(TDay day, TMonth month);
 
 // "D.M." as Czech dates are written, day first, 0 for every: "24.12.",
 // "1.0." (the first of every month), "0.0." (every day). A note of that

@@ -22,16 +22,21 @@ std::size_t TextBlockAfter(std::size_t count) {
   return count >= 8 ? kTextBlock : std::min(kTextBlock, kFirstTextBlock << count);
 }
 
-int SlotIndex(int month, int day) { return (month - 1) * 31 + (day - 1); }
+// Of a date: a day 1-31 of a month 1-12.
+std::size_t SlotIndex(TDay day, TMonth month) {
+  return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
+}
+std::size_t DayIndex(TDay day) { return unsigned{day} - 1; }
+std::size_t MonthIndex(TMonth month) { return unsigned{month} - 1; }
 
 }  // namespace
 
-TNoteList::TIndex* TNoteList::IndexFor(std::uint16_t month, std::uint16_t day) {
-  if (month > 12 || day > 31) return nullptr;  // a date no month has: never shown
-  if (month == 0 && day == 0) return &onEveryDay_;
-  if (month == 0) return &onDayOfEveryMonth_[day - 1];
-  if (day == 0) return &onEveryDayOfMonth_[month - 1];
-  return &onDate_[SlotIndex(month, day)];
+TNoteList::TIndex* TNoteList::IndexFor(TDay day, TMonth month) {
+  if (month > TMonth{12} || day > TDay{31}) return nullptr;  // a date no month has: never shown
+  if (month.IsEvery() && day.IsEvery()) return &onEveryDay_;
+  if (month.IsEvery()) return &onDayOfEveryMonth_[DayIndex(day)];
+  if (day.IsEvery()) return &onEveryDayOfMonth_[MonthIndex(month)];
+  return &onDate_[SlotIndex(day, month)];
 }
 
 std::string_view TNoteList::StoreText(std::string_view text, std::uint32_t& block,
@@ -55,14 +60,14 @@ void TNoteList::Clear() {
   *this = TNoteList{};
 }
 
-void TNoteList::Append(const tpoznamka& note) { Append(note.month, note.day, note.text); }
+void TNoteList::Append(const tpoznamka& note) { Append(note.day, note.month, note.text); }
 
-void TNoteList::Append(std::uint16_t month, std::uint16_t day, std::string_view text) {
+void TNoteList::Append(TDay day, TMonth month, std::string_view text) {
   constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
   if (stored_.size() == kMost || text.size() > kMost) throw std::bad_alloc();
   TStoredNote stored{0, 0, static_cast<std::uint32_t>(text.size()), day, month};
   StoreText(text, stored.block, stored.offset);
-  if (TIndex* index = IndexFor(month, day)) {
+  if (TIndex* index = IndexFor(day, month)) {
     index->positions.push_back(static_cast<std::uint32_t>(stored_.size()));
     if (!text.empty()) index->anyTexts = anyTexts_ = true;
   }
@@ -79,17 +84,17 @@ tpoznamka TNoteList::Item(std::size_t index) const {
       .day = stored_[index].day, .month = stored_[index].month, .text = std::string(TextAt(index))};
 }
 
-bool TNoteList::AnyTextsOn(int month, int day) const {
-  return onDate_[SlotIndex(month, day)].anyTexts || onDayOfEveryMonth_[day - 1].anyTexts ||
-         onEveryDayOfMonth_[month - 1].anyTexts || onEveryDay_.anyTexts;
+bool TNoteList::AnyTextsOn(TDay day, TMonth month) const {
+  return onDate_[SlotIndex(day, month)].anyTexts || onDayOfEveryMonth_[DayIndex(day)].anyTexts ||
+         onEveryDayOfMonth_[MonthIndex(month)].anyTexts || onEveryDay_.anyTexts;
 }
 
-void TNoteList::VisitTexts(int month, int day,
+void TNoteList::VisitTexts(TDay day, TMonth month,
                            const std::function<bool(std::string_view)>& text) const {
   // The four indexes of the date, merged by file position.
   const std::vector<std::uint32_t>* indexes[] = {
-      &onDate_[SlotIndex(month, day)].positions, &onDayOfEveryMonth_[day - 1].positions,
-      &onEveryDayOfMonth_[month - 1].positions, &onEveryDay_.positions};
+      &onDate_[SlotIndex(day, month)].positions, &onDayOfEveryMonth_[DayIndex(day)].positions,
+      &onEveryDayOfMonth_[MonthIndex(month)].positions, &onEveryDay_.positions};
   std::size_t next[4] = {0, 0, 0, 0};
   for (;;) {
     int earliest = -1;
@@ -101,10 +106,10 @@ void TNoteList::VisitTexts(int month, int day,
   }
 }
 
-std::string TNoteList::Joined(int month, int day, std::size_t limit) const {
+std::string TNoteList::Joined(TDay day, TMonth month, std::size_t limit) const {
   std::string joined;
   if (limit == 0) return joined;
-  VisitTexts(month, day, [&](std::string_view text) {
+  VisitTexts(day, month, [&](std::string_view text) {
     if (!joined.empty()) joined += " | ";
     joined.append(text.substr(0, limit - std::min(limit, joined.size())));
     return joined.size() < limit;
@@ -114,10 +119,10 @@ std::string TNoteList::Joined(int month, int day, std::size_t limit) const {
 }
 
 // A separator goes before a text once the joined text so far is not empty.
-void TNoteList::ForEachPiece(int month, int day,
+void TNoteList::ForEachPiece(TDay day, TMonth month,
                              const std::function<void(std::string_view)>& piece) const {
   bool started = false;
-  VisitTexts(month, day, [&](std::string_view text) {
+  VisitTexts(day, month, [&](std::string_view text) {
     if (started) piece(" | ");
     piece(text);
     started = started || !text.empty();
@@ -130,15 +135,15 @@ std::string NotesFor(TMoment date, const TNoteList& notes) {
 }
 
 std::string NotesFor(const TCalendarDate& date, const TNoteList& notes) {
-  return notes.Joined(date.month, date.day);
+  return notes.Joined(DayOf(date), MonthOf(date));
 }
 
 std::string NotesFor(const TCalendarDate& date, const TNoteList& notes, std::size_t limit) {
-  return notes.Joined(date.month, date.day, limit);
+  return notes.Joined(DayOf(date), MonthOf(date), limit);
 }
 
 bool AnyNotesOn(const TCalendarDate& date, const TNoteList& notes) {
-  return notes.AnyTextsOn(date.month, date.day);
+  return notes.AnyTextsOn(DayOf(date), MonthOf(date));
 }
 
 }  // namespace kalmora

@@ -14,12 +14,11 @@
 
 namespace kalmora {
 
-// One note: shown on `day` (0 = every day) of `month` (0 = every month).
-// Write it with the fields named, {.day = 24, .month = 12, .text = ...}:
-// the two numbers are easily swapped.
+// One note: shown on `day` (kEveryDay: every day) of `month` (kEveryMonth:
+// every month), {.day = TDay{24}, .month = TMonth{12}, .text = ...}.
 struct tpoznamka {
-  std::uint16_t day = 0;
-  std::uint16_t month = 0;
+  TDay day;
+  TMonth month;
   std::string text;
 };
 
@@ -31,23 +30,25 @@ struct tpoznamka {
 class TNoteList {
  public:
   void Append(const tpoznamka& note);
-  void Append(std::uint16_t month, std::uint16_t day, std::string_view text);
+  void Append(TDay day, TMonth month, std::string_view text);
   // Empties the list, as a new one is: its memory goes too.
   void Clear();
   std::size_t Count() const { return stored_.size(); }
   tpoznamka Item(std::size_t index) const;
   // Whether any note that can show at all has a text.
   bool AnyTexts() const { return anyTexts_; }
-  // Whether the notes of (month, day) join to a text that is not empty.
-  bool AnyTextsOn(int month, int day) const;
-  // The texts of the notes of (month, day) in file order, joined with
+  // Whether the notes of the date (day, month) join to a text that is not
+  // empty.
+  bool AnyTextsOn(TDay day, TMonth month) const;
+  // The texts of the notes of the date in file order, joined with
   // " | ", the first text that is not empty starting it. At most the first
   // `limit` bytes of that are made.
-  std::string Joined(int month, int day, std::size_t limit = std::string::npos) const;
-  // The parts of Joined(month, day) in order, the texts and the " | "
+  std::string Joined(TDay day, TMonth month, std::size_t limit = std::string::npos) const;
+  // The parts of Joined(day, month) in order, the texts and the " | "
   // between them, each handed to `piece` as it is kept: a date's notes can
   // be written out without joining them.
-  void ForEachPiece(int month, int day, const std::function<void(std::string_view)>& piece) const;
+  void ForEachPiece(TDay day, TMonth month,
+                    const std::function<void(std::string_view)>& piece) const;
 
  private:
   // Sixteen bytes: a million notes are sixteen megabytes of these.
@@ -55,9 +56,10 @@ class TNoteList {
     std::uint32_t block;
     std::uint32_t offset;
     std::uint32_t length;
-    std::uint16_t day;
-    std::uint16_t month;
+    TDay day;
+    TMonth month;
   };
+  static_assert(sizeof(TStoredNote) == 16);
   // File positions of the notes of one kind of date, ascending, and whether
   // any of them has a text.
   struct TIndex {
@@ -65,11 +67,11 @@ class TNoteList {
     bool anyTexts = false;
   };
 
-  TIndex* IndexFor(std::uint16_t month, std::uint16_t day);
+  TIndex* IndexFor(TDay day, TMonth month);
   std::string_view TextAt(std::size_t index) const;
-  // Each text of the notes of (month, day) in file order, until `text`
-  // returns false.
-  void VisitTexts(int month, int day, const std::function<bool(std::string_view)>& text) const;
+  // Each text of the notes of the date in file order, until `text` returns
+  // false.
+  void VisitTexts(TDay day, TMonth month, const std::function<bool(std::string_view)>& text) const;
   std::string_view StoreText(std::string_view text, std::uint32_t& block, std::uint32_t& offset);
 
   std::deque<TStoredNote> stored_;

@@ -13,10 +13,10 @@ bool IsDigits(std::string_view text) {
 }
 
 // One to `most` digits.
-std::optional<int> Number(std::string_view digits, std::size_t most) {
+std::optional<unsigned> Number(std::string_view digits, std::size_t most) {
   if (digits.empty() || digits.size() > most || !IsDigits(digits)) return std::nullopt;
-  int value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
+  unsigned value = 0;
+  for (char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
   return value;
 }
 
@@ -33,9 +33,10 @@ std::vector<std::string_view> SplitAtFullStops(std::string_view text) {
 // "0503", "05032027": day, month and the year in pairs and fours.
 std::optional<TTypedDate> ReadDigitRun(std::string_view run) {
   if (run.size() != 4 && run.size() != 8) return std::nullopt;
-  TTypedDate date{.day = *Number(run.substr(0, 2), 2), .month = *Number(run.substr(2, 2), 2)};
+  TTypedDate date{.day = TDay{*Number(run.substr(0, 2), 2)},
+                  .month = TMonth{*Number(run.substr(2, 2), 2)}};
   if (run.size() == 8) {
-    date.year = *Number(run.substr(4), 4);
+    date.year = static_cast<int>(*Number(run.substr(4), 4));
     date.yearDigits = 4;
   }
   return date;
@@ -46,14 +47,14 @@ std::optional<TTypedDate> ReadDottedDate(std::string_view text) {
   // A closing full stop leaves an empty last part.
   if (parts.size() > 2 && parts.back().empty()) parts.pop_back();
   if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
-  std::optional<int> day = Number(parts[0], 2);
-  std::optional<int> month = Number(parts[1], 2);
+  std::optional<unsigned> day = Number(parts[0], 2);
+  std::optional<unsigned> month = Number(parts[1], 2);
   if (!day || !month) return std::nullopt;
-  TTypedDate date{.day = *day, .month = *month};
+  TTypedDate date{.day = TDay{*day}, .month = TMonth{*month}};
   if (parts.size() == 3) {
-    std::optional<int> year = Number(parts[2], 4);
+    std::optional<unsigned> year = Number(parts[2], 4);
     if (!year) return std::nullopt;
-    date.year = *year;
+    date.year = static_cast<int>(*year);
     date.yearDigits = static_cast<int>(parts[2].size());
   }
   return date;
@@ -66,13 +67,18 @@ std::string Padded(int number, std::size_t digits) {
 
 // "31.2." or "31.2.1980", as the refusals name a date.
 std::string DateText(const TTypedDate& date) {
-  std::string text = std::to_string(date.day) + "." + std::to_string(date.month) + ".";
+  std::string text =
+      std::to_string(unsigned{date.day}) + "." + std::to_string(unsigned{date.month}) + ".";
   return date.yearDigits ? text + Padded(date.year, 4) : text;
 }
 
+TCalendarDate CalendarDate(int year, TDay day, TMonth month) {
+  return {static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(unsigned{month}),
+          static_cast<std::uint16_t>(unsigned{day})};
+}
+
 TCalendarDate CalendarDate(const TTypedDate& date) {
-  return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
-          static_cast<std::uint16_t>(date.day)};
+  return CalendarDate(date.year, date.day, date.month);
 }
 
 bool IsFuture(const TCalendarDate& date, const TCalendarDate& today) {
@@ -96,7 +102,7 @@ TDateReading<TCalendarDate> ReadNoteDate(std::string_view text) {
     return Refused(std::string(text) + " není datum ve tvaru den.měsíc., například 24.12.");
   if (date->yearDigits != 0 && date->yearDigits != 4)
     return Refused("Rok napište celý, čtyřmi číslicemi, nebo ho vynechte");
-  bool real = date->day >= 1 && date->month >= 1 &&
+  bool real = !date->day.IsEvery() && !date->month.IsEvery() &&
               (date->yearDigits ? IsValidDate(date->year, date->month, date->day)
                                 : IsPossibleNoteDate(date->day, date->month));
   if (!real) return Refused(DateText(*date) + " není den v roce");
@@ -118,11 +124,10 @@ TDateReading<TCalendarDate> ReadBirthday(std::string_view text, const TCalendarD
   return {CalendarDate(*date), {}};
 }
 
-std::optional<TCalendarDate> NextDateOn(int day, int month, const TCalendarDate& from) {
+std::optional<TCalendarDate> NextDateOn(TDay day, TMonth month, const TCalendarDate& from) {
   // Within eight years every possible day.month comes (29.2. across 2096-2104).
   for (int year = from.year; year <= std::min(from.year + 8, kLastYear); ++year) {
-    TCalendarDate date{static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
-                       static_cast<std::uint16_t>(day)};
+    TCalendarDate date = CalendarDate(year, day, month);
     if (IsValidDate(year, month, day) && !IsFuture(from, date)) return date;
   }
   return std::nullopt;

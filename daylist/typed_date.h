@@ -15,8 +15,8 @@ namespace kalmora {
 // "05032027" (day, month, year). Other runs are refused, as "153" could be
 // 15.3. or 1.53. No blanks, no other characters.
 struct TTypedDate {
-  int day = 0;
-  int month = 0;
+  TDay day;
+  TMonth month;
   int year = 0;        // as typed; 0 when none was
   int yearDigits = 0;  // 0 when no year was typed
 };
@@ -44,6 +44,6 @@ TDateReading<TCalendarDate> ReadBirthday(std::string_view text, const TCalendarD
 
 // The first date on or after `from` that falls on day.month (29.2. waits
 // for a leap year), for a note's row; nothing past the year 9999.
-std::optional<TCalendarDate> NextDateOn(int day, int month, const TCalendarDate& from);
+std::optional<TCalendarDate> NextDateOn(TDay day, TMonth month, const TCalendarDate& from);
 
 }  // namespace kalmora

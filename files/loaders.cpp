@@ -102,7 +102,7 @@ void ReadNotes(const std::string& name, TNoteList& notes) {
     if (!day) break;
     std::optional<std::string_view> text = file.ReadTextLineViewOrEnd(room);
     if (!text) break;
-    notes.Append(Low16Bits(*month), Low16Bits(*day), Utf8View(*text, converted));
+    notes.Append(TDay{Low16Bits(*day)}, TMonth{Low16Bits(*month)}, Utf8View(*text, converted));
     month = file.ReadNumberLineOrEnd();
   }
   file.Close();
@@ -138,9 +138,9 @@ void LoadNameDays(const std::string& name, TNameDayTable& table) {
   AboutFile(name, [&] {
     TTextLineFile file = TTextLineFile::OpenRead(name);
     std::string room, converted;  // a line put together, a line made UTF-8
-    for (int month = 1; month <= 12; ++month)
-      for (int day = 1; day <= 31; ++day)
-        table.Slot(month, day)
+    for (unsigned month = 1; month <= 12; ++month)
+      for (unsigned day = 1; day <= 31; ++day)
+        table.Slot(TDay{day}, TMonth{month})
             .assign(Utf8View(file.ReadTextLineViewOrEnd(room).value_or(""), converted));
     file.Close();
   });

@@ -98,8 +98,8 @@ TNoteInsertion NoteInsertion(std::string_view bytes, const tpoznamka& note) {
   TNoteInsertion insertion{shape.insertAt, ""};
   std::string& lines = insertion.lines;
   if (shape.insertAt > start && bytes[shape.insertAt - 1] != '\n') lines += lineEnd;
-  lines += std::to_string(note.month) + lineEnd + std::to_string(note.day) + lineEnd +
-           TextBytes(note.text, shape) + lineEnd;
+  lines += std::to_string(unsigned{note.month}) + lineEnd + std::to_string(unsigned{note.day}) +
+           lineEnd + TextBytes(note.text, shape) + lineEnd;
   if (empty) lines += "-1" + lineEnd;
   return insertion;
 }

@@ -23,9 +23,9 @@ tpoznamka NoteOf(std::string_view& bytes) {
     return byte;
   };
   tpoznamka note;
-  note.month = take() % 13;
-  note.day = take() % 32;
-  if (!IsPossibleNoteDate(note.day, note.month)) note.day = 1;
+  note.month = TMonth{take() % 13u};
+  note.day = TDay{take() % 32u};
+  if (!IsPossibleNoteDate(note.day, note.month)) note.day = TDay{1};
   std::size_t length = std::min<std::size_t>(take() % 16, bytes.size());
   note.text = std::string(bytes.substr(0, length));
   bytes.remove_prefix(length);

@@ -102,9 +102,10 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   TNameDayTable table;
   LoadNameDays(path, table);
   reference::TLines lines(bytes);
-  for (int month = 1; month <= 12; ++month)
-    for (int day = 1; day <= 31; ++day)
-      FUZZ_CHECK(table.Slot(month, day) == reference::ToUtf8(lines.Text().value_or("")));
+  for (unsigned month = 1; month <= 12; ++month)
+    for (unsigned day = 1; day <= 31; ++day)
+      FUZZ_CHECK(table.Slot(TDay{day}, TMonth{month}) ==
+                 reference::ToUtf8(lines.Text().value_or("")));
 }
 
 [[maybe_unused]] void CheckNotes(const std::string& path, std::string_view bytes) {
@@ -137,7 +138,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   FUZZ_CHECK(notes.Count() == expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     tpoznamka note = notes.Item(i);
-    FUZZ_CHECK(note.day == expected[i].day && note.month == expected[i].month &&
+    FUZZ_CHECK(note.day == TDay{expected[i].day} && note.month == TMonth{expected[i].month} &&
                note.text == expected[i].text);
   }
   // The texts of the dates: all of them for a short list, a few for a long one.

@@ -118,13 +118,13 @@ TNoteDialog::TNoteDialog(const TCalendarDate& date, QWidget* parent)
 
 tpoznamka TNoteDialog::Note() const {
   const THowOftenChoice& choice = kChoices[std::max(0, HowOftenBox->currentIndex())];
-  return {.day = static_cast<std::uint16_t>(choice.keepsDay ? date_.day : 0),
-          .month = static_cast<std::uint16_t>(choice.keepsMonth ? date_.month : 0),
+  return {.day = choice.keepsDay ? DayOf(date_) : kEveryDay,
+          .month = choice.keepsMonth ? MonthOf(date_) : kEveryMonth,
           .text = TextEdit->text().toStdString()};
 }
 
 TCalendarDate TNoteDialog::RowDate() const {
-  return NextDateOn(date_.day, date_.month, offered_).value_or(offered_);
+  return NextDateOn(DayOf(date_), MonthOf(date_), offered_).value_or(offered_);
 }
 
 // The choices follow the date typed; while it is no date they keep the

@@ -19,13 +19,13 @@ std::string On(const TNoteList& notes, int year, int month, int day) {
 }
 
 TEST(NotesFor, MatchesDaysMonthsAndWildcards) {
-  TNoteList notes = NotesOf({{0, 0, "always"},
-                             {0, 12, "December"},
-                             {24, 0, "24th"},
-                             {29, 2, "leap"},
-                             {31, 4, "never"},
-                             {5, 13, "month 13"},
-                             {32, 1, "day 32"}});
+  TNoteList notes = NotesOf({{kEveryDay, kEveryMonth, "always"},
+                             {kEveryDay, TMonth{12}, "December"},
+                             {TDay{24}, kEveryMonth, "24th"},
+                             {TDay{29}, TMonth{2}, "leap"},
+                             {TDay{31}, TMonth{4}, "never"},
+                             {TDay{5}, TMonth{13}, "month 13"},
+                             {TDay{32}, TMonth{1}, "day 32"}});
   EXPECT_EQ(On(notes, 2026, 12, 24), "always | December | 24th");
   EXPECT_EQ(On(notes, 2026, 12, 1), "always | December");
   EXPECT_EQ(On(notes, 2026, 3, 24), "always | 24th");
@@ -44,7 +44,7 @@ TEST(NotesFor, JoinsInFileOrderKeepingEmptyTextRules) {
   } cases[] = {
       {"A", "B", "A | B"}, {"", "B", "B"}, {"A", "", "A | "}, {"", "", ""}, {"A", "A", "A | A"}};
   for (auto c : cases) {
-    TNoteList notes = NotesOf({{1, 5, c.first}, {0, 5, c.second}});
+    TNoteList notes = NotesOf({{TDay{1}, TMonth{5}, c.first}, {kEveryDay, TMonth{5}, c.second}});
     EXPECT_EQ(On(notes, 2026, 5, 1), c.joined) << c.first << "," << c.second;
     EXPECT_EQ(notes.AnyTexts(), *c.joined != '\0');
   }
@@ -52,24 +52,25 @@ TEST(NotesFor, JoinsInFileOrderKeepingEmptyTextRules) {
 
 // The joining rule read straight from its definition: every note in file
 // order, compared field by field.
-std::string NaiveNotesFor(const std::vector<tpoznamka>& notes, int month, int day) {
+std::string NaiveNotesFor(const std::vector<tpoznamka>& notes, unsigned month, unsigned day) {
   std::string joined;
   for (const auto& note : notes)
-    if ((note.day == day || note.day == 0) && (note.month == month || note.month == 0))
+    if ((unsigned{note.day} == day || unsigned{note.day} == 0) &&
+        (unsigned{note.month} == month || unsigned{note.month} == 0))
       joined = joined.empty() ? note.text : joined + " | " + note.text;
   return joined;
 }
 
 TEST(NotesFor, JoinsExactlyAsEveryNoteReadInFileOrderAndCutsOnlyWhereAsked) {
   std::mt19937 random(2412);
-  std::uniform_int_distribution<int> month(0, 13), day(0, 32), text(0, 4);
+  std::uniform_int_distribution<unsigned> month(0, 13), day(0, 32);
+  std::uniform_int_distribution<int> text(0, 4);
   const char* texts[] = {"", "a", "Štědrý den", "x y", ""};
   std::vector<tpoznamka> notes;
   TNoteList list;
   for (int i = 0; i < 2000; ++i) {
-    tpoznamka note{.day = static_cast<std::uint16_t>(day(random)),
-                   .month = static_cast<std::uint16_t>(month(random)),
-                   .text = texts[text(random)]};
+    tpoznamka note{
+        .day = TDay{day(random)}, .month = TMonth{month(random)}, .text = texts[text(random)]};
     notes.push_back(note);
     list.Append(note);
   }
@@ -88,7 +89,7 @@ TEST(NotesFor, JoinsExactlyAsEveryNoteReadInFileOrderAndCutsOnlyWhereAsked) {
       for (std::size_t limit : {0, 1, 2, 3, 100, 4097})
         EXPECT_EQ(NotesFor(date, list, limit), expected.substr(0, limit)) << limit;
       std::string pieces;
-      list.ForEachPiece(m, d, [&](std::string_view piece) { pieces += piece; });
+      list.ForEachPiece(TDay{d}, TMonth{m}, [&](std::string_view piece) { pieces += piece; });
       EXPECT_EQ(pieces, expected) << d << "." << m << ".";
     }
 }
@@ -104,9 +105,9 @@ TEST(NotesFor, AnEmptyListAndAnUntouchedTableGiveEmptyTexts) {
 
 TEST(NameDayFor, LooksUpTheSlotOfMonthAndDay) {
   TNameDayTable nameDays;
-  nameDays.Slot(1, 1) = "Nový rok";
-  nameDays.Slot(2, 29) = " Horymír ";
-  nameDays.Slot(12, 31) = "Silvestr";
+  nameDays.Slot(TDay{1}, TMonth{1}) = "Nový rok";
+  nameDays.Slot(TDay{29}, TMonth{2}) = " Horymír ";
+  nameDays.Slot(TDay{31}, TMonth{12}) = "Silvestr";
   EXPECT_EQ(NameDayFor(MakeDate(2030, 1, 1) + 0.9, nameDays), "Nový rok");
   EXPECT_EQ(NameDayFor(MakeDate(2024, 2, 29), nameDays), " Horymír ");
   EXPECT_EQ(NameDayFor(MakeDate(2023, 12, 31), nameDays), "Silvestr");

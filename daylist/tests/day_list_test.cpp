@@ -98,10 +98,10 @@ TEST(CountsForStayOpen, WatchesTheFirstRowsOfTheList) {
 
 TEST(DayListView, ShowsTheDefaultList) {
   TNameDayTable nameDays;
-  nameDays.Slot(12, 22) = "Šimon";
-  nameDays.Slot(12, 20) = "Dagmar";
+  nameDays.Slot(TDay{22}, TMonth{12}) = "Šimon";
+  nameDays.Slot(TDay{20}, TMonth{12}) = "Dagmar";
   TNoteList notes;
-  notes.Append({.day = 1, .month = 1, .text = "Nový rok"});
+  notes.Append({.day = TDay{1}, .month = TMonth{1}, .text = "Nový rok"});
   TSettings settings;
   TDayListView list(settings, nameDays, notes, kNow);
 
@@ -148,7 +148,7 @@ TEST(DayListView, TodaysRowKeepsTheArrowOnAWeekend) {
 
 TEST(DayListView, StayOpenFollowsTheWatchedRows) {
   TNoteList firstRowOnly;
-  firstRowOnly.Append({.day = 20, .month = 12, .text = "past"});
+  firstRowOnly.Append({.day = TDay{20}, .month = TMonth{12}, .text = "past"});
   TNameDayTable nameDays;
   struct Case {
     TSettings settings;
@@ -189,7 +189,7 @@ TEST(DayListView, KeepsTheRowsBeforeTheCalendarEnds) {
 
 TEST(DayListView, AnAbsurdListEndsWithTheYear9999) {
   TNoteList notes;
-  notes.Append({.day = 31, .month = 12, .text = "end"});
+  notes.Append({.day = TDay{31}, .month = TMonth{12}, .text = "end"});
   TSettings settings = With(INT_MAX, 2, INT_MAX);
   TDayListView list(settings, kNoNameDays, notes, kNow);
   EXPECT_THROW(list.ThrowIfCut(), TDateEncodeError);
@@ -211,8 +211,8 @@ TEST(DayListView, AnEmptyViewHasNoRows) {
 // keep no window open.
 TEST(DayListView, MarksThePublicHolidaysAndNamesTheMovableOnes) {
   TNameDayTable nameDays;
-  nameDays.Slot(3, 26) = "Emanuel";
-  nameDays.Slot(3, 29) = "Taťána";
+  nameDays.Slot(TDay{26}, TMonth{3}) = "Emanuel";
+  nameDays.Slot(TDay{29}, TMonth{3}) = "Taťána";
   TSettings settings = With(6, 2, 12);
   TDayListView list(settings, nameDays, kNoNotes, MakeDate(2027, 3, 27) + 0.5);
   struct {

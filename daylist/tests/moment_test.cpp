@@ -13,16 +13,23 @@
 namespace kalmora {
 namespace {
 
+// The month lengths of the Gregorian rule, written out.
+int DaysIn(int year, int month) {
+  constexpr int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return kLengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 // The month-by-month walk, kept here as an independent reference.
 TCalendarDate WalkMonths(TCalendarDate from, std::int64_t offset) {
   int year = from.year, month = from.month;
   std::int64_t day = from.day + offset;
   while (day < 1) {
     if (--month == 0) month = 12, --year;
-    day += MonthLength(year, month);
+    day += DaysIn(year, month);
   }
-  while (day > MonthLength(year, month)) {
-    day -= MonthLength(year, month);
+  while (day > DaysIn(year, month)) {
+    day -= DaysIn(year, month);
     if (++month == 13) month = 1, ++year;
   }
   return {static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
@@ -52,8 +59,19 @@ TEST(MakeDate, PinnedDayNumbersArePositiveAndConsecutive) {
 TEST(MakeDate, RefusesDatesThatDoNotExist) {
   struct Case {
     int year, month, day;
-  } cases[] = {{0, 12, 31},  {10000, 1, 1}, {2023, 2, 29}, {1900, 2, 29}, {2024, 4, 31},
-               {2024, 0, 1}, {2024, 13, 1}, {2024, 1, 0},  {2024, 1, 32}};
+  } cases[] = {{0, 12, 31},
+               {10000, 1, 1},
+               {2023, 2, 29},
+               {1900, 2, 29},
+               {2024, 4, 31},
+               {2024, 0, 1},
+               {2024, 13, 1},
+               {2024, 1, 0},
+               {2024, 1, 32},
+               // 1.1. once cut to 8 bits
+               {2024, 257, 1},
+               {2024, 1, 257},
+               {2024, -255, 1}};
   for (auto c : cases) {
     try {
       MakeDate(c.year, c.month, c.day);
@@ -62,6 +80,17 @@ TEST(MakeDate, RefusesDatesThatDoNotExist) {
       EXPECT_STREQ(error.what(), "Invalid argument to date encode");
     }
   }
+}
+
+TEST(MonthLength, FollowsTheGregorianLeapYears) {
+  struct {
+    int year;
+    unsigned month, length;
+  } cases[] = {{2026, 1, 31},  {2026, 2, 28},  {2024, 2, 29}, {2000, 2, 29}, {1900, 2, 28},
+               {2100, 2, 28},  {2400, 2, 29},  {2026, 4, 30}, {2026, 6, 30}, {2026, 9, 30},
+               {2026, 11, 30}, {2026, 12, 31}, {1, 1, 31},    {9999, 12, 31}};
+  for (const auto& c : cases)
+    EXPECT_EQ(MonthLength(c.year, TMonth{c.month}), c.length) << c.month << "/" << c.year;
 }
 
 TEST(DateAtOffset, CrossesMonthYearAndLeapBorders) {

@@ -75,20 +75,22 @@ TEST(ReadBirthday, TakesARealDateWithItsFourDigitYearUpToToday) {
 
 TEST(NextDateOn, FindsTheFirstSuchDayOnOrAfterTheDate) {
   struct {
-    int day, month;
+    TDay day;
+    TMonth month;
     TCalendarDate from;
     std::optional<TCalendarDate> next;
   } cases[] = {
-      {5, 3, {2026, 12, 26}, TCalendarDate{2027, 3, 5}},
-      {26, 12, {2026, 12, 26}, TCalendarDate{2026, 12, 26}},
-      {24, 12, {2026, 12, 26}, TCalendarDate{2027, 12, 24}},
-      {29, 2, {2026, 12, 26}, TCalendarDate{2028, 2, 29}},
-      {29, 2, {2096, 3, 1}, TCalendarDate{2104, 2, 29}},  // 2100 is no leap year
-      {31, 12, {9999, 12, 31}, TCalendarDate{9999, 12, 31}},
-      {1, 1, {9999, 12, 31}, std::nullopt},
+      {TDay{5}, TMonth{3}, {2026, 12, 26}, TCalendarDate{2027, 3, 5}},
+      {TDay{26}, TMonth{12}, {2026, 12, 26}, TCalendarDate{2026, 12, 26}},
+      {TDay{24}, TMonth{12}, {2026, 12, 26}, TCalendarDate{2027, 12, 24}},
+      {TDay{29}, TMonth{2}, {2026, 12, 26}, TCalendarDate{2028, 2, 29}},
+      {TDay{29}, TMonth{2}, {2096, 3, 1}, TCalendarDate{2104, 2, 29}},  // 2100 is no leap year
+      {TDay{31}, TMonth{12}, {9999, 12, 31}, TCalendarDate{9999, 12, 31}},
+      {TDay{1}, TMonth{1}, {9999, 12, 31}, std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(NextDateOn(c.day, c.month, c.from), c.next) << c.day << "." << c.month << ".";
+    EXPECT_EQ(NextDateOn(c.day, c.month, c.from), c.next)
+        << unsigned{c.day} << "." << unsigned{c.month} << ".";
 }
 
 }  // namespace

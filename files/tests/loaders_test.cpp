@@ -210,36 +210,37 @@ TEST(LoadNameDays, FillsTheSlotsInFileOrder) {
   TTestFolder folder;
   TNameDayTable table;
   LoadNameDays(folder.Write("svatky.ini", NameDayLines(372) + "line 373\n"), table);
-  EXPECT_EQ(table.Slot(1, 1), "line 1");
-  EXPECT_EQ(table.Slot(1, 31), "line 31");
-  EXPECT_EQ(table.Slot(2, 1), "line 32");
-  EXPECT_EQ(table.Slot(2, 29), "line 60");
-  EXPECT_EQ(table.Slot(2, 31), "line 62");
-  EXPECT_EQ(table.Slot(12, 1), "line 342");
-  EXPECT_EQ(table.Slot(12, 31), "line 372");
+  EXPECT_EQ(table.Slot(TDay{1}, TMonth{1}), "line 1");
+  EXPECT_EQ(table.Slot(TDay{31}, TMonth{1}), "line 31");
+  EXPECT_EQ(table.Slot(TDay{1}, TMonth{2}), "line 32");
+  EXPECT_EQ(table.Slot(TDay{29}, TMonth{2}), "line 60");
+  EXPECT_EQ(table.Slot(TDay{31}, TMonth{2}), "line 62");
+  EXPECT_EQ(table.Slot(TDay{1}, TMonth{12}), "line 342");
+  EXPECT_EQ(table.Slot(TDay{31}, TMonth{12}), "line 372");
 }
 
 TEST(LoadNameDays, EmptiesTheSlotsPastTheEndOfAShortFile) {
   TTestFolder folder;
   TNameDayTable table;
-  table.Slot(12, 31) = "old";
+  table.Slot(TDay{31}, TMonth{12}) = "old";
   LoadNameDays(folder.Write("svatky.ini", NameDayLines(365)), table);
-  EXPECT_EQ(table.Slot(2, 29), "line 60");  // a 365-line file shifts from 29 February on
-  EXPECT_EQ(table.Slot(12, 24), "line 365");
-  EXPECT_EQ(table.Slot(12, 25), "");
-  EXPECT_EQ(table.Slot(12, 31), "");
+  EXPECT_EQ(table.Slot(TDay{29}, TMonth{2}),
+            "line 60");  // a 365-line file shifts from 29 February on
+  EXPECT_EQ(table.Slot(TDay{24}, TMonth{12}), "line 365");
+  EXPECT_EQ(table.Slot(TDay{25}, TMonth{12}), "");
+  EXPECT_EQ(table.Slot(TDay{31}, TMonth{12}), "");
 
   LoadNameDays(folder.Write("svatky.ini", ""), table);
-  EXPECT_EQ(table.Slot(1, 1), "");
+  EXPECT_EQ(table.Slot(TDay{1}, TMonth{1}), "");
 }
 
 TEST(LoadNameDays, KeepsTheTableWhenTheFileIsMissing) {
   TTestFolder folder;
   TNameDayTable table;
-  table.Slot(1, 1) = "old";
+  table.Slot(TDay{1}, TMonth{1}) = "old";
   EXPECT_EQ(ErrorOf<TFileError>([&] { LoadNameDays(folder.Path("svatky.ini"), table); }),
             "File not found");
-  EXPECT_EQ(table.Slot(1, 1), "old");
+  EXPECT_EQ(table.Slot(TDay{1}, TMonth{1}), "old");
 }
 
 TEST(LoadNameDays, ReadsUtf8AndWindows1250Lines) {
@@ -252,17 +253,17 @@ TEST(LoadNameDays, ReadsUtf8AndWindows1250Lines) {
                             "eli\x9Aka\r\n"  // Windows-1250
                             "x\x81y\r\n"),   // a byte Windows-1250 lacks
                table);
-  EXPECT_EQ(table.Slot(1, 1), "Nový rok");
-  EXPECT_EQ(table.Slot(1, 2), "  Karina ");
-  EXPECT_EQ(table.Slot(1, 3), "Štěpán, Želiška");
-  EXPECT_EQ(table.Slot(1, 4), "x\xEF\xBF\xBDy");
+  EXPECT_EQ(table.Slot(TDay{1}, TMonth{1}), "Nový rok");
+  EXPECT_EQ(table.Slot(TDay{2}, TMonth{1}), "  Karina ");
+  EXPECT_EQ(table.Slot(TDay{3}, TMonth{1}), "Štěpán, Želiška");
+  EXPECT_EQ(table.Slot(TDay{4}, TMonth{1}), "x\xEF\xBF\xBDy");
 }
 
 std::string NotesOf(const TNoteList& notes) {
   std::string text;
   for (std::size_t i = 0; i < notes.Count(); ++i) {
     tpoznamka note = notes.Item(i);
-    text += std::to_string(note.month) + "/" + std::to_string(note.day) + ":" +
+    text += std::to_string(unsigned{note.month}) + "/" + std::to_string(unsigned{note.day}) + ":" +
             std::string(note.text) + ";";
   }
   return text;
@@ -309,7 +310,7 @@ TEST(LoadNotes, ReadsMonthDayAndTextUpToTheClosingNumber) {
 TEST(LoadNotes, KeepsTheNotesReadBeforeABadNumber) {
   TTestFolder folder;
   TNoteList notes;
-  notes.Append({.day = 1, .month = 1, .text = "old"});
+  notes.Append({.day = TDay{1}, .month = TMonth{1}, .text = "old"});
   EXPECT_EQ(ErrorOf<TFileError>(
                 [&] { LoadNotes(folder.Write("poznamky.ini", "1\n2\na\n3\nx\nb\n-1\n"), notes); }),
             "Invalid numeric input");
@@ -366,7 +367,7 @@ TEST(Loaders, AnErrorOfALineNamesItsLine) {
 TEST(LoadNotes, EmptiesTheListWhenTheFileIsMissing) {
   TTestFolder folder;
   TNoteList notes;
-  notes.Append({.day = 1, .month = 1, .text = "old"});
+  notes.Append({.day = TDay{1}, .month = TMonth{1}, .text = "old"});
   EXPECT_EQ(ErrorOf<TFileError>([&] { LoadNotes(folder.Path("poznamky.ini"), notes); }),
             "File not found");
   EXPECT_EQ(NotesOf(notes), "");
@@ -438,8 +439,8 @@ TEST(Loaders, ReadAHugeLineAndAMillionNotes) {
   }
   TNameDayTable table;
   LoadNameDays(folder.Path("svatky.ini"), table);
-  EXPECT_EQ(table.Slot(1, 1).size(), 200u << 20);
-  EXPECT_EQ(table.Slot(1, 2), "");
+  EXPECT_EQ(table.Slot(TDay{1}, TMonth{1}).size(), 200u << 20);
+  EXPECT_EQ(table.Slot(TDay{2}, TMonth{1}), "");
   std::filesystem::remove(folder.Path("svatky.ini"));
 
   {

@@ -33,58 +33,58 @@ TEST(WithNoteAdded, PutsTheNoteInPlaceAndKeepsEveryOtherByte) {
   const TAddCase cases[] = {
       {"Windows-1250, CR LF, an explanation after -1",
        "12\r\n24\r\n\x8Atedr\xFD den\r\n-1\r\nVysv\xECtlen\xED.\r\n",
-       {.day = 1, .month = 0, .text = "Nájem"},
+       {.day = TDay{1}, .month = TMonth{0}, .text = "Nájem"},
        "12\r\n24\r\n\x8Atedr\xFD den\r\n0\r\n1\r\nN\xE1jem\r\n-1\r\nVysv\xECtlen\xED.\r\n"},
       {"UTF-8 with a BOM, LF, no closing number",
        "\xEF\xBB\xBF"
        "12\n24\nŠtědrý den\n",
-       {.day = 31, .month = 12, .text = "Silvestr"},
+       {.day = TDay{31}, .month = TMonth{12}, .text = "Silvestr"},
        "\xEF\xBB\xBF"
        "12\n24\nŠtědrý den\n12\n31\nSilvestr\n"},
       {"no closing number, no line end after the last text",
        "1\n1\nNový rok",
-       {.day = 0, .month = 0, .text = "Každý den"},
+       {.day = TDay{0}, .month = TMonth{0}, .text = "Každý den"},
        "1\n1\nNový rok\n0\n0\nKaždý den\n"},
       {"empty",
        "",
-       {.day = 1, .month = 5, .text = "Svátek práce"},
+       {.day = TDay{1}, .month = TMonth{5}, .text = "Svátek práce"},
        "5\r\n1\r\nSvátek práce\r\n-1\r\n"},
       {"a BOM alone",
        "\xEF\xBB\xBF",
-       {.day = 1, .month = 5, .text = "x"},
+       {.day = TDay{1}, .month = TMonth{5}, .text = "x"},
        "\xEF\xBB\xBF"
        "5\r\n1\r\nx\r\n-1\r\n"},
       {"the closing number first",
        "-1\nVysvětlení\n",
-       {.day = 3, .month = 2, .text = "Ahoj"},
+       {.day = TDay{3}, .month = TMonth{2}, .text = "Ahoj"},
        "2\n3\nAhoj\n-1\nVysvětlení\n"},
       {"blank lines and blanks before the closing number",
        "1\n2\nA\n\n\n  -1 konec\n",
-       {.day = 4, .month = 3, .text = "B"},
+       {.day = TDay{4}, .month = TMonth{3}, .text = "B"},
        "1\n2\nA\n\n\n3\n4\nB\n  -1 konec\n"},
       {"a note cut off at the end stays after the new one",
        "1\n2\nA\n5\n",
-       {.day = 4, .month = 3, .text = "B"},
+       {.day = TDay{4}, .month = TMonth{3}, .text = "B"},
        "1\n2\nA\n3\n4\nB\n5\n"},
       {"Ctrl-Z closing the file stays last",
        "1\r\n2\r\nA\x1A",
-       {.day = 4, .month = 3, .text = "B"},
+       {.day = TDay{4}, .month = TMonth{3}, .text = "B"},
        "1\r\n2\r\nA\r\n3\r\n4\r\nB\r\n\x1A"},
       {"Windows-1250 file, a text the code page cannot write",
        "1\r\n2\r\n\x8A\r\n-1\r\n",
-       {.day = 4, .month = 3, .text = "日本"},
+       {.day = TDay{4}, .month = TMonth{3}, .text = "日本"},
        "1\r\n2\r\n\x8A\r\n3\r\n4\r\n日本\r\n-1\r\n"},
       {"Windows-1250 file, a text whose bytes there would read as UTF-8",
        "1\r\n2\r\n\x8A\r\n-1\r\n",
-       {.day = 4, .month = 3, .text = "Ĺ•"},
+       {.day = TDay{4}, .month = TMonth{3}, .text = "Ĺ•"},
        "1\r\n2\r\n\x8A\r\n3\r\n4\r\nĹ•\r\n-1\r\n"},
       {"texts of both kinds: UTF-8",
        "1\n2\n\x8A\n3\n4\nŽ\n-1\n",
-       {.day = 6, .month = 5, .text = "ř"},
+       {.day = TDay{6}, .month = TMonth{5}, .text = "ř"},
        "1\n2\n\x8A\n3\n4\nŽ\n5\n6\nř\n-1\n"},
       {"a carriage return within a character, which the reader drops: UTF-8",
        "1\n2\n\x8A\n3\n4\n\xC5\r\xBD\n-1\n",
-       {.day = 6, .month = 5, .text = "ř"},
+       {.day = TDay{6}, .month = TMonth{5}, .text = "ř"},
        "1\n2\n\x8A\n3\n4\n\xC5\r\xBD\n5\n6\nř\n-1\n"},
   };
   for (const TAddCase& c : cases) EXPECT_EQ(WithNoteAdded(c.before, c.note), c.after) << c.name;
@@ -92,7 +92,7 @@ TEST(WithNoteAdded, PutsTheNoteInPlaceAndKeepsEveryOtherByte) {
 
 TEST(WithNoteAdded, RefusesAFileTheReaderCannotRead) {
   try {
-    WithNoteAdded("1\n2\nA\nx\n", {.day = 4, .month = 3, .text = "B"});
+    WithNoteAdded("1\n2\nA\nx\n", {.day = TDay{4}, .month = TMonth{3}, .text = "B"});
     FAIL() << "no error";
   } catch (const TFileError& error) {
     EXPECT_EQ(error.Code(), kInvalidNumericInput);
@@ -111,7 +111,8 @@ TEST(NoteDate, ReadsDayAndMonthWithZeroForEvery) {
     std::optional<tpoznamka> note = NoteDateFromText(c.text);
     ASSERT_EQ(note.has_value(), c.dayMonth.has_value()) << c.text;
     if (note) {
-      EXPECT_EQ(std::make_pair(int(note->day), int(note->month)), *c.dayMonth) << c.text;
+      EXPECT_EQ(std::make_pair(int(unsigned{note->day}), int(unsigned{note->month})), *c.dayMonth)
+          << c.text;
     }
   }
   for (const char* good : {"Štědrý den",
@@ -132,7 +133,7 @@ TEST(NoteDate, ReadsDayAndMonthWithZeroForEvery) {
 TEST(AddNote, CreatesAMissingFileAndReplacesThroughALink) {
   TTestFolder folder;
   std::string missing = folder.Path("poznamky.ini");
-  AddNote(missing, {.day = 24, .month = 12, .text = "Dárky"});
+  AddNote(missing, {.day = TDay{24}, .month = TMonth{12}, .text = "Dárky"});
   EXPECT_EQ(folder.Read("poznamky.ini"), "12\r\n24\r\nDárky\r\n-1\r\n");
 
   std::filesystem::create_directory(folder.Path("elsewhere"));
@@ -140,7 +141,7 @@ TEST(AddNote, CreatesAMissingFileAndReplacesThroughALink) {
   ::chmod(folder.Path("elsewhere/real.ini").c_str(), 0640);
   std::filesystem::remove(missing);
   std::filesystem::create_symlink("elsewhere/real.ini", missing);
-  AddNote(missing, {.day = 2, .month = 2, .text = "B"});
+  AddNote(missing, {.day = TDay{2}, .month = TMonth{2}, .text = "B"});
   EXPECT_TRUE(std::filesystem::is_symlink(missing));
   EXPECT_EQ(folder.Read("elsewhere/real.ini"), "1\n1\nA\n2\n2\nB\n-1\n");
   struct stat status {};
@@ -201,7 +202,7 @@ TEST(AddNote, FailsWithACzechMessageAndChangesNothing) {
     std::string name = folder.Path("poznamky.ini");
     std::string before = std::filesystem::is_regular_file(name) ? folder.Read("poznamky.ini") : "";
     std::string result =
-        InChild(c.user, [&] { AddNote(name, {.day = 2, .month = 2, .text = "B"}); });
+        InChild(c.user, [&] { AddNote(name, {.day = TDay{2}, .month = TMonth{2}, .text = "B"}); });
     ::chmod(folder.Root().c_str(), 0755);
     EXPECT_EQ(result, std::string("Poznámku nelze přidat: ") + c.message) << c.name;
     if (std::filesystem::is_regular_file(name)) {

@@ -14,15 +14,16 @@ using testing::kData;
 TEST(ShippedNameDays, GiveATextForEveryDateOfALeapYear) {
   TNameDayTable table;
   LoadNameDays(kData + "/svatky.ini", table);
-  for (int month = 1; month <= 12; ++month)
-    for (int day = 1; day <= 31; ++day)
-      EXPECT_EQ(table.Slot(month, day).empty(), day > MonthLength(2024, month))
+  for (unsigned month = 1; month <= 12; ++month)
+    for (unsigned day = 1; day <= 31; ++day)
+      EXPECT_EQ(table.Slot(TDay{day}, TMonth{month}).empty(),
+                day > MonthLength(2024, TMonth{month}))
           << day << "." << month << ".";
-  EXPECT_EQ(table.Slot(1, 1), "Nový rok");
-  EXPECT_EQ(table.Slot(2, 29), "Horymír");
-  EXPECT_EQ(table.Slot(7, 5), "Cyril, Metoděj");
-  EXPECT_EQ(table.Slot(12, 22), "Šimon");
-  EXPECT_EQ(table.Slot(12, 24), "Adam, Eva");
+  EXPECT_EQ(table.Slot(TDay{1}, TMonth{1}), "Nový rok");
+  EXPECT_EQ(table.Slot(TDay{29}, TMonth{2}), "Horymír");
+  EXPECT_EQ(table.Slot(TDay{5}, TMonth{7}), "Cyril, Metoděj");
+  EXPECT_EQ(table.Slot(TDay{22}, TMonth{12}), "Šimon");
+  EXPECT_EQ(table.Slot(TDay{24}, TMonth{12}), "Adam, Eva");
 }
 
 // The starter notes must let -start close the window on most days: every
@@ -34,8 +35,8 @@ TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
   ASSERT_EQ(notes.Count(), 2u);
   for (std::size_t i = 0; i < notes.Count(); ++i) {
     tpoznamka note = notes.Item(i);
-    EXPECT_NE(note.day, 0) << note.text;
-    EXPECT_NE(note.month, 0) << note.text;
+    EXPECT_NE(note.day, kEveryDay) << note.text;
+    EXPECT_NE(note.month, kEveryMonth) << note.text;
   }
   EXPECT_EQ(NotesFor(MakeDate(2026, 12, 24), notes), "Štědrý den");
   EXPECT_EQ(NotesFor(MakeDate(2026, 12, 31), notes), "Poslední den roku");
@@ -46,7 +47,7 @@ TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
   LoadNameDays(kData + "/svatky.ini", nameDays);
   for (std::size_t i = 0; i < notes.Count(); ++i) {
     tpoznamka note = notes.Item(i);
-    const std::string& names = nameDays.Slot(note.month, note.day);
+    const std::string& names = nameDays.Slot(note.day, note.month);
     EXPECT_EQ(names.find(note.text), std::string::npos) << note.text << " beside " << names;
   }
 

@@ -339,15 +339,16 @@ TEST_F(NewNoteTest, HowOftenNamesTheDayAndAMonthlyNoteSaysWhatItSkips) {
 TEST_F(NewNoteTest, EachChoiceOfHowOftenKeepsItsPartOfTheDate) {
   TNoteDialog dialog(TCalendarDate{2026, 12, 24}, nullptr);
   struct {
-    int day, month;
+    unsigned day, month;
   } expected[] = {{24, 12}, {24, 0}, {0, 12}, {0, 0}};
   ASSERT_EQ(dialog.HowOftenBox->count(), 4);
   dialog.TextEdit->setText("Dárky");
   for (int choice = 0; choice < 4; ++choice) {
     dialog.HowOftenBox->setCurrentIndex(choice);
     tpoznamka note = dialog.Note();
-    EXPECT_EQ(note.day, expected[choice].day) << dialog.HowOftenBox->itemText(choice).toStdString();
-    EXPECT_EQ(note.month, expected[choice].month)
+    EXPECT_EQ(unsigned{note.day}, expected[choice].day)
+        << dialog.HowOftenBox->itemText(choice).toStdString();
+    EXPECT_EQ(unsigned{note.month}, expected[choice].month)
         << dialog.HowOftenBox->itemText(choice).toStdString();
     EXPECT_EQ(note.text, "Dárky");
   }
