@@ -481,8 +481,8 @@ TEST(ParseAddRequest, SaysWhatIsWrong) {
     }
   }
   tpoznamka note = ParseAddRequest({"1.0.", "Nájem"});
-  EXPECT_EQ(note.day, 1);
-  EXPECT_EQ(note.month, 0);
+  EXPECT_EQ(note.day, TDay{1});
+  EXPECT_EQ(note.month, kEveryMonth);
   EXPECT_EQ(note.text, "Nájem");
 }
 

@@ -122,7 +122,7 @@ TEST(PublicHolidays, EveryDayOffOfAYearHasTheLawsName) {
       if (movable.month) expected.push_back(movable);
     int found = 0;
     for (std::uint16_t month = 1; month <= 12; ++month)
-      for (std::uint16_t day = 1; day <= MonthLength(y.year, month); ++day) {
+      for (std::uint16_t day = 1; day <= MonthLength(y.year, TMonth{month}); ++day) {
         TCalendarDate date{static_cast<std::uint16_t>(y.year), month, day};
         THoliday holiday = HolidayOn(date);
         auto named = std::find_if(expected.begin(), expected.end(), [&](const TNamed& n) {
