@@ -36,6 +36,20 @@ TEST(NotesFor, MatchesDaysMonthsAndWildcards) {
   EXPECT_EQ(notes.Count(), 7u);  // notes that never show are kept
 }
 
+// A file's day or month past 255 is kept whole, and falls on no date: cut
+// to 8 bits, 257 would be the 1st and 268 December.
+TEST(NotesFor, KeepsDaysAndMonthsPastEightBitsAndShowsThemNowhere) {
+  TNoteList notes = NotesOf({{TDay{257}, TMonth{12}, "day 257"},
+                             {TDay{1}, TMonth{268}, "month 268"},
+                             {TDay{65535}, kEveryMonth, "day 65535"}});
+  EXPECT_EQ(notes.Item(0).day, TDay{257});
+  EXPECT_EQ(notes.Item(1).month, TMonth{268});
+  EXPECT_EQ(notes.Item(2).day, TDay{65535});
+  EXPECT_EQ(On(notes, 2026, 12, 1), "");
+  EXPECT_EQ(On(notes, 2026, 12, 31), "");
+  EXPECT_FALSE(notes.AnyTexts());
+}
+
 TEST(NotesFor, JoinsInFileOrderKeepingEmptyTextRules) {
   struct Case {
     const char* first;
