@@ -30,7 +30,7 @@ TMoment MomentOfDay(std::int64_t dayNumber) {
 
 sys_days DaysOf(TMoment moment) { return kEpoch + days{DayNumber(moment)}; }
 
-std::chrono::month ChronoMonth(TMonth month) { return std::chrono::month{unsigned(month)}; }
+std::chrono::month ChronoMonth(TMonth month) { return std::chrono::month{unsigned{month}}; }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ bool IsValidDate(int year, int month, int day) {
 bool IsValidDate(int year, TMonth month, TDay day) {
   return year >= kFirstYear && year <= kLastYear && month.IsOfYear() && day.IsOfSomeMonth() &&
          year_month_day{std::chrono::year{year}, ChronoMonth(month),
-                        std::chrono::day{static_cast<unsigned>(day)}}
+                        std::chrono::day{unsigned{day}}}
              .ok();
 }
 
