@@ -56,22 +56,13 @@ TEST(MakeDate, PinnedDayNumbersArePositiveAndConsecutive) {
   EXPECT_EQ(MakeDate(1900, 3, 1) - MakeDate(1900, 2, 28), 1.0);
 }
 
+// The last five would be 1.1. once cut to 8 or 16 bits.
 TEST(MakeDate, RefusesDatesThatDoNotExist) {
   struct Case {
     int year, month, day;
-  } cases[] = {{0, 12, 31},
-               {10000, 1, 1},
-               {2023, 2, 29},
-               {1900, 2, 29},
-               {2024, 4, 31},
-               {2024, 0, 1},
-               {2024, 13, 1},
-               {2024, 1, 0},
-               {2024, 1, 32},
-               // 1.1. once cut to 8 bits
-               {2024, 257, 1},
-               {2024, 1, 257},
-               {2024, -255, 1}};
+  } cases[] = {{0, 12, 31},    {10000, 1, 1},    {2023, 2, 29},    {1900, 2, 29},    {2024, 4, 31},
+               {2024, 0, 1},   {2024, 13, 1},    {2024, 1, 0},     {2024, 1, 32},    {2024, 257, 1},
+               {2024, 1, 257}, {2024, 65537, 1}, {2024, 1, 65537}, {2024, -65535, 1}};
   for (auto c : cases) {
     try {
       MakeDate(c.year, c.month, c.day);
