@@ -132,8 +132,8 @@ std::vector<tpoznamka> NotesOf(std::string_view bytes) {
     if (!day) break;
     std::optional<std::string_view> text = file.ReadTextLineViewOrEnd(room);
     if (!text) break;
-    notes.push_back({.day = static_cast<std::uint16_t>(*day),
-                     .month = static_cast<std::uint16_t>(*month),
+    notes.push_back({.day = TDay{static_cast<std::uint16_t>(*day)},
+                     .month = TMonth{static_cast<std::uint16_t>(*month)},
                      .text = std::string(Utf8View(*text, converted))});
     month = file.ReadNumberLineOrEnd();
   }

@@ -64,7 +64,9 @@ TEST(Rewrite, GivesTheNewFileTheAclAndUserAttributesOfTheOld) {
     std::function<void(const std::string&)> write;
   } writers[] = {
       {"poznamky.ini", "1\n1\nA\n-1\n",
-       [](const std::string& path) { AddNote(path, {.day = 2, .month = 2, .text = "B"}); }},
+       [](const std::string& path) {
+         AddNote(path, {.day = TDay{2}, .month = TMonth{2}, .text = "B"});
+       }},
       {"setup.ini", testing::TSettingsFile{}.Text(),
        [](const std::string& path) {
          SetBirthday(path, {1980, 12, 24});
@@ -145,7 +147,9 @@ TEST(Rewrite, RefusesAHardLinkedFileAndRightsItCannotGive) {
     const char* message;
   } cases[] = {
       {"a notes file of two names", "poznamky.ini", AsItIs,
-       [](const std::string& path) { AddNote(path, {.day = 2, .month = 2, .text = "B"}); },
+       [](const std::string& path) {
+         AddNote(path, {.day = TDay{2}, .month = TMonth{2}, .text = "B"});
+       },
        "Poznámku nelze přidat: soubor poznámek má více pevných odkazů a nový soubor by je od "
        "sebe oddělil; nechte mu jedno jméno, nebo místo dalších použijte symbolické odkazy"},
       {"a settings file of two names", "setup.ini", AsItIs,
@@ -155,7 +159,9 @@ TEST(Rewrite, RefusesAHardLinkedFileAndRightsItCannotGive) {
        "Narozeniny nelze uložit: soubor nastavení má více pevných odkazů a nový soubor by je od "
        "sebe oddělil; nechte mu jedno jméno, nebo místo dalších použijte symbolické odkazy"},
       {"attributes with no room for them", "poznamky.ini", NoRoomForAttributes,
-       [](const std::string& path) { AddNote(path, {.day = 2, .month = 2, .text = "B"}); },
+       [](const std::string& path) {
+         AddNote(path, {.day = TDay{2}, .month = TMonth{2}, .text = "B"});
+       },
        "Poznámku nelze přidat: soubor poznámek má přístupová práva (ACL) nebo rozšířené "
        "atributy, které nelze přenést do nového souboru"},
   };
