@@ -4,6 +4,7 @@
 . "$(dirname "$0")/../../testing/preamble.sh"
 kalmora=$1
 data=$2
+usage=$(cd "$(dirname "$0")" && pwd)/usage.txt
 folder=$stage/work
 ship_files "$folder"
 cd "$folder"
@@ -62,5 +63,12 @@ done
 wrong_usage "kalmora: neznámá volba --$(printf '\357\277\275')[2J" "$(printf -- '--\033[2J')"
 help=$(bare --help) || fail "--help failed"
 [ "$(printf '%s\n' "$help" | wc -l)" -gt 30 ] || fail "--help is not the whole usage"
+# The usage, byte for byte as the literal copy beside this test, for
+# --help and -h, with or without --folder.
+for asked in "--help" "-h" "--folder . --help"; do
+  # shellcheck disable=SC2086
+  timeout 10 "$kalmora" $asked >"$stage/usage" || fail "$asked failed"
+  cmp -s "$usage" "$stage/usage" || fail "$asked: $(diff "$usage" "$stage/usage")"
+done
 [ "$(ls -A)" = "$(printf 'poznamky.ini\nsvatky.ini')" ] || fail "files were written: $(ls -A)"
 echo PASS
