@@ -3,26 +3,20 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/output_table.h"
 #include "cli/terminal_text.h"
 #include "files/encoding.h"
 
 namespace kalmora {
 
 bool IsKnownOption(std::string_view argument) {
-  constexpr std::array<std::string_view, 13> kOptions{"-start",
-                                                      "--today",
-                                                      "--find",
-                                                      "--list",
-                                                      "--tsv",
-                                                      "--ics",
-                                                      "--add",
-                                                      "--folder",
-                                                      "--enable-autostart",
-                                                      "--disable-autostart",
-                                                      "-h",
-                                                      "--help",
-                                                      "--version"};
-  return std::find(kOptions.begin(), kOptions.end(), argument) != kOptions.end();
+  // The options of all, and those of the outputs' table.
+  constexpr std::array<std::string_view, 7> kCommonOptions{
+      "-start", "--folder", "--enable-autostart", "--disable-autostart",
+      "-h",     "--help",   "--version"};
+  return std::find(kCommonOptions.begin(), kCommonOptions.end(), argument) !=
+             kCommonOptions.end() ||
+         IsTextCommandOption(argument);
 }
 
 std::string Named(const std::string& argument) { return ShownText(ToUtf8(argument)); }

@@ -1,5 +1,6 @@
 // kalmora --find TEXT: every date whose name day holds the text, folded.
-#include "cli/outputs.h"
+#include "cli/argument_error.h"
+#include "cli/output_run.h"
 #include "cli/terminal_text.h"
 #include "daylist/data_model.h"
 #include "daylist/day_list.h"
@@ -8,6 +9,7 @@
 #include "search/search_form.h"
 
 namespace kalmora {
+namespace {
 
 void WriteFound(const std::string& text, const std::string& folder, TTextOut& out) {
   TNameDayTable nameDays;
@@ -19,6 +21,16 @@ void WriteFound(const std::string& text, const std::string& folder, TTextOut& ou
       if (SearchForm(names).find(wanted) != std::string::npos)
         out << RowDateText(TCalendarDate{2024, month, day}) << ' ' << ShownText(names) << '\n';
     }
+}
+
+}  // namespace
+
+TOutputWrite ParseFind(TArguments arguments) {
+  if (arguments.empty() || arguments[0].empty()) throw TArgumentError("--find: chybí hledaný text");
+  if (arguments.size() > 1) ThrowSurplusArgument("--find", arguments[1]);
+  return [text = arguments[0]](const TOutputSource& source, TTextOut& out) {
+    WriteFound(text, source.folder, out);
+  };
 }
 
 }  // namespace kalmora

@@ -1,8 +1,9 @@
 // kalmora --ics [N]: the rows as an iCalendar file (RFC 5545), an all-day event a day.
 #include <chrono>
 
+#include "cli/date_digits.h"
 #include "cli/ics_lines.h"
-#include "cli/outputs.h"
+#include "cli/output_run.h"
 #include "cli/rows.h"
 
 namespace kalmora {
@@ -108,12 +109,9 @@ void WriteHolidayEvent(const TDayRow& row, const std::string& stamp, TTextOut& o
   PutIcsLine(out, "END:VEVENT");
 }
 
-}  // namespace
-
-void WriteIcs(const TTextRequest& request, const std::string& folder,
-              const TDateConventions& conventions, TMoment now, TTextOut& out) {
+void WriteIcs(const TRowsRequest& request, const TOutputSource& source, TTextOut& out) {
   TLoadedFolder loaded;
-  LoadAll(folder, conventions, now, loaded);
+  LoadAll(source.folder, source.conventions, source.now, loaded);
   std::string stamp = UtcStamp();
   for (std::string_view line :
        {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Kalmora//Kalmora " KALMORA_VERSION "//CS",
@@ -125,11 +123,18 @@ void WriteIcs(const TTextRequest& request, const std::string& folder,
     TTextOut& out;
     ~TCloser() { PutIcsLine(out, "END:VCALENDAR"); }
   } closer{out};
-  ForEachRow(loaded, now, request.rows,
+  ForEachRow(loaded, source.now, request.rows,
              [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
                WriteEvent(rows, i, row, stamp, out);
                WriteHolidayEvent(row, stamp, out);
              });
+}
+
+}  // namespace
+
+TOutputWrite ParseIcs(TArguments arguments) {
+  TRowsRequest request = ParseRowsRequest("--ics", arguments, false);
+  return [request](const TOutputSource& source, TTextOut& out) { WriteIcs(request, source, out); };
 }
 
 }  // namespace kalmora

@@ -2,7 +2,8 @@
 // a public holiday's name comes last, after the notes.
 #include <algorithm>
 
-#include "cli/outputs.h"
+#include "cli/date_digits.h"
+#include "cli/output_run.h"
 #include "cli/rows.h"
 #include "cli/terminal_text.h"
 
@@ -78,21 +79,25 @@ void WriteColumnsRow(const TDayListView& rows, std::int64_t i, const TDayRow& ro
   out << '\n';
 }
 
-}  // namespace
-
-void WriteList(const TTextRequest& request, const std::string& folder,
-               const TDateConventions& conventions, TMoment now, TTextOut& out) {
+void WriteList(const TRowsRequest& request, const TOutputSource& source, TTextOut& out) {
   TLoadedFolder loaded;
-  LoadAll(folder, conventions, now, loaded);
+  LoadAll(source.folder, source.conventions, source.now, loaded);
   std::size_t nameColumn = NameDayColumn(
-      TDayListView(loaded.settings, loaded.nameDays, loaded.notes, now), loaded.nameDays);
-  ForEachRow(loaded, now, request.rows,
+      TDayListView(loaded.settings, loaded.nameDays, loaded.notes, source.now), loaded.nameDays);
+  ForEachRow(loaded, source.now, request.rows,
              [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
                if (request.tsv)
                  WriteTsvRow(rows, i, row, out);
                else
                  WriteColumnsRow(rows, i, row, nameColumn, out);
              });
+}
+
+}  // namespace
+
+TOutputWrite ParseList(TArguments arguments) {
+  TRowsRequest request = ParseRowsRequest("--list", arguments, true);
+  return [request](const TOutputSource& source, TTextOut& out) { WriteList(request, source, out); };
 }
 
 }  // namespace kalmora

@@ -1,6 +1,7 @@
 // The kalmora command: the list of days as text for terminals, status bars
-// and calendar programs (--today, --find, --list, --ics), --add, --help,
-// --version and the start at login, all without a window and without Qt;
+// and calendar programs (--today, --find, --list, --ics) and --add, run from
+// the outputs' table (output_table.cpp), and --folder, --help, --version and
+// the start at login, all without a window and without Qt;
 // anything else starts the window program, which lies beside it or in the
 // libexec folder. It reads the user's own working folder, which it makes
 // and fills on the first start, or the folder that --folder names.
@@ -12,12 +13,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/argument_error.h"
-#include "cli/note_command.h"
-#include "cli/text_outputs.h"
+#include "cli/output_table.h"
 #include "files/file_error.h"
 #include "files/user_folder.h"
 #include "files/working_folder.h"
@@ -25,29 +26,21 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Použití: kalmora [--folder SLOŽKA] [-start]\n"
-    "        kalmora [--folder SLOŽKA] --today | --find TEXT | --list [N] [--tsv] | --ics [N]\n"
-    "        kalmora [--folder SLOŽKA] --add D.M. TEXT\n"
+// The usage: what is common to all around what the outputs' table gives.
+constexpr std::string_view kSynopsisStart = "        kalmora [--folder SLOŽKA] ";
+
+constexpr std::string_view kUsageHead = "Použití: kalmora [--folder SLOŽKA] [-start]\n";
+
+constexpr std::string_view kUsageMiddle =
     "        kalmora --enable-autostart | --disable-autostart\n"
     "\n"
     "Kalmora ukazuje seznam dnů - několik minulých, dnešek a zhruba rok dopředu -\n"
     "se jmeninami každého dne a s vašimi poznámkami.\n"
     "\n"
     "  -start          po nastavené době se okno samo zavře, pokud se neblíží žádná\n"
-    "                  poznámka (pro spouštění po přihlášení)\n"
-    "  --today         dnešní jmeniny a na druhém řádku dnešní poznámky, jsou-li\n"
-    "                  (pro stavový panel nebo výzvu shellu)\n"
-    "  --find TEXT     dny, jejichž jmeniny obsahují TEXT, bez ohledu na velikost\n"
-    "                  písmen a diakritiku (sarka najde Šárka), jeden na řádek\n"
-    "  --list [N]      prvních N řádků seznamu (bez N celý seznam): značka\n"
-    "                  (> dnes, * víkend nebo státní svátek), datum, jmeniny,\n"
-    "                  poznámky a [název svátku]\n"
-    "  --list [N] --tsv  totéž, pole oddělená tabulátory, datum jako RRRR-MM-DD\n"
-    "  --ics [N]       tytéž dny jako kalendář iCalendar (RFC 5545) pro import\n"
-    "                  nebo odběr v kalendáři\n"
-    "  --add D.M. TEXT  přidá poznámku na den D. měsíce M. (0 = každý den nebo\n"
-    "                  každý měsíc): --add 24.12. \"Štědrý den\", --add 1.0. \"Nájem\"\n"
+    "                  poznámka (pro spouštění po přihlášení)\n";
+
+constexpr std::string_view kUsageTail =
     "  --folder SLOŽKA  soubory jiné složky než vaší pracovní (--folder . té, ve\n"
     "                  které je Kalmora spuštěna); nic do ní nekopíruje\n"
     "  --enable-autostart   spouštět Kalmoru po přihlášení (s -start)\n"
@@ -70,6 +63,15 @@ constexpr const char* kUsage =
     "Kliknutím pravým tlačítkem do seznamu: Edit otevře poznámky v editoru,\n"
     "Reload načte všechny soubory znovu, Nová poznámka… (klávesa Insert) přidá\n"
     "poznámku, Narozeniny… nastaví vaše narozeniny.\n";
+
+std::string Usage() {
+  std::string usage(kUsageHead);
+  kalmora::AppendSynopses(usage, kSynopsisStart);
+  usage += kUsageMiddle;
+  kalmora::AppendHelp(usage);
+  usage += kUsageTail;
+  return usage;
+}
 
 // The folder this program lies in, through any links to it.
 std::string ProgramFolder() {
@@ -182,7 +184,7 @@ std::string GivenFolderArgument(const std::vector<std::string>& arguments) {
 std::optional<int> AnsweredAtOnce(const std::vector<std::string>& arguments) {
   std::string first = arguments.empty() ? "" : arguments[0];
   if (first == "--help" || first == "-h") {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage().c_str(), stdout);
     return 0;
   }
   if (first == "--version") {
@@ -207,21 +209,13 @@ int Run(std::vector<std::string> arguments, char* program) {
   }
   first = arguments.empty() ? "" : arguments[0];
 
-  if (kalmora::IsTextOption(first)) {
-    kalmora::TTextRequest request = kalmora::ParseTextRequest(arguments);
+  if (kalmora::FindTextCommand(first)) {
+    kalmora::TOutputWrite write = kalmora::ParseTextCommand(arguments);
     std::optional<std::string> folder = ChosenFolder(given);
     if (!folder) return 1;
     kalmora::TTextOut out(STDOUT_FILENO), err(STDERR_FILENO);
-    return kalmora::RunTextOutput(request, *folder, kalmora::ConventionsFromEnvironment(),
-                                  kalmora::Now(), out, err);
-  }
-  if (first == "--add") {
-    kalmora::tpoznamka note =
-        kalmora::ParseAddRequest(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-    std::optional<std::string> folder = ChosenFolder(given);
-    if (!folder) return 1;
-    kalmora::TTextOut err(STDERR_FILENO);
-    return kalmora::RunAddNote(*folder, note, err);
+    kalmora::TDateConventions conventions = kalmora::ConventionsFromEnvironment();
+    return kalmora::RunTextOutput(write, {*folder, conventions, kalmora::Now()}, out, err);
   }
   CheckWindowArguments(arguments);
   std::optional<std::string> folder = ChosenFolder(given);

@@ -1,7 +1,7 @@
 #include "cli/note_command.h"
 
 #include "cli/argument_error.h"
-#include "cli/text_outputs.h"
+#include "cli/output_run.h"
 #include "daylist/new_note.h"
 #include "daylist/utf8.h"
 #include "files/note_adding.h"
@@ -49,14 +49,12 @@ tpoznamka ParseAddRequest(const std::vector<std::string>& arguments) {
   return note;
 }
 
-int RunAddNote(const std::string& folder, const tpoznamka& note, TTextOut& err) {
-  try {
-    AddNote(InFolder(folder, kNotesFile), note);
-    return 0;
-  } catch (...) {
-    WriteError(std::current_exception(), err);
-    return 1;
-  }
+// Adds the note to the notes file of the working folder; prints nothing.
+TOutputWrite ParseAdd(TArguments arguments) {
+  tpoznamka note = ParseAddRequest(std::vector<std::string>(arguments.begin(), arguments.end()));
+  return [note](const TOutputSource& source, TTextOut&) {
+    AddNote(InFolder(source.folder, kNotesFile), note);
+  };
 }
 
 }  // namespace kalmora

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/text_out.h"
 #include "daylist/note_list.h"
 
 namespace kalmora {
@@ -16,10 +15,5 @@ namespace kalmora {
 // or month) and one line of text; raises TArgumentError, saying what is
 // wrong, for arguments that do not make one.
 tpoznamka ParseAddRequest(const std::vector<std::string>& arguments);
-
-// Adds the note to the notes file of the working folder `folder` ("" for
-// the current one): nothing printed and status 0, or the error on `err` as
-// the error box shows it and status 1.
-int RunAddNote(const std::string& folder, const tpoznamka& note, TTextOut& err);
 
 }  // namespace kalmora

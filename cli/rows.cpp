@@ -1,37 +1,47 @@
 #include "cli/rows.h"
 
+#include <charconv>
+
+#include "cli/argument_error.h"
 #include "files/working_folder.h"
 
 namespace kalmora {
+namespace {
+
+std::optional<std::int64_t> RowCount(const std::string& text) {
+  std::int64_t count = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count < 0) return std::nullopt;
+  return count;
+}
+
+// A count of rows, or --tsv where it is taken, each once.
+void TakeRowsArgument(std::string_view option, bool takesTsv, const std::string& argument,
+                      TRowsRequest& request) {
+  if (argument == "--tsv" && !takesTsv) throw TArgumentError("--tsv patří jen k --list");
+  if (argument == "--tsv" && !request.tsv) {
+    request.tsv = true;
+  } else if (argument.starts_with("--") || request.rows) {
+    ThrowSurplusArgument(option, argument);
+  } else if (std::optional<std::int64_t> count = RowCount(argument)) {
+    request.rows = count;
+  } else {
+    throw TArgumentError(std::string(option) + ": " + Named(argument) + " není počet řádků");
+  }
+}
+
+}  // namespace
+
+TRowsRequest ParseRowsRequest(std::string_view option, TArguments arguments, bool takesTsv) {
+  TRowsRequest request;
+  for (const std::string& argument : arguments)
+    TakeRowsArgument(option, takesTsv, argument, request);
+  return request;
+}
 
 void LoadAll(const std::string& folder, const TDateConventions& conventions, TMoment now,
              TLoadedFolder& loaded) {
   LoadWorkingFolder(folder, TSettingsAccess::saReadOnly, conventions, now, loaded);
 }
-
-char* PutDigits(char* at, unsigned value, int width) {
-  for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
-  return at + width;
-}
-
-namespace {
-
-// Dates are formatted for every row of a calendar: by hand, which printf's
-// parsing of its format would take five times as long for.
-std::string DigitsOf(const TCalendarDate& date, const char* separator) {
-  char text[10];
-  char* at = PutDigits(text, date.year, 4);
-  if (*separator) *at++ = *separator;
-  at = PutDigits(at, date.month, 2);
-  if (*separator) *at++ = *separator;
-  at = PutDigits(at, date.day, 2);
-  return std::string(text, at);
-}
-
-}  // namespace
-
-std::string IsoDate(const TCalendarDate& date) { return DigitsOf(date, "-"); }
-
-std::string CompactDate(const TCalendarDate& date) { return DigitsOf(date, ""); }
 
 }  // namespace kalmora

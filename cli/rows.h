@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "cli/output_run.h"
 #include "daylist/data_model.h"
 #include "daylist/date_text.h"
 #include "daylist/day_list.h"
@@ -12,6 +14,18 @@
 #include "files/working_folder.h"
 
 namespace kalmora {
+
+// What the outputs of the list's rows (--list, --ics) share.
+
+// The arguments after --list or --ics: a count of rows, and --tsv where the
+// output takes it, each once.
+struct TRowsRequest {
+  std::optional<std::int64_t> rows;  // the first N rows
+  bool tsv = false;                  // --list: tab-separated fields
+};
+// Raises TArgumentError, naming the argument, for arguments that do not
+// make one; `option` is the output's own, for the messages.
+TRowsRequest ParseRowsRequest(std::string_view option, TArguments arguments, bool takesTsv);
 
 // The working folder as the window loads it, but writing nothing: each text
 // output keeps what it loaded.
@@ -30,12 +44,5 @@ void ForEachRow(const TLoadedFolder& loaded, TMoment today, std::optional<std::i
   for (std::int64_t i = 0; i < count; ++i) write(rows, i, rows.Row(i, 0));
   if (!limit || *limit > rows.Count()) rows.ThrowIfCut();
 }
-
-// Writes `value` as `width` decimal digits, zeros in front; gives the end.
-char* PutDigits(char* at, unsigned value, int width);
-
-// A date as YYYY-MM-DD, and as YYYYMMDD.
-std::string IsoDate(const TCalendarDate& date);
-std::string CompactDate(const TCalendarDate& date);
 
 }  // namespace kalmora

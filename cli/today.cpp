@@ -1,18 +1,26 @@
 // kalmora --today: today's name day, and today's notes on a second line.
-#include "cli/outputs.h"
+#include "cli/argument_error.h"
+#include "cli/output_run.h"
 #include "cli/rows.h"
 #include "cli/terminal_text.h"
 
 namespace kalmora {
+namespace {
 
-void WriteToday(const std::string& folder, const TDateConventions& conventions, TMoment now,
-                TTextOut& out) {
+void WriteToday(const TOutputSource& source, TTextOut& out) {
   TLoadedFolder loaded;
-  LoadAll(folder, conventions, now, loaded);
-  TCalendarDate today = SplitDate(now);
+  LoadAll(source.folder, source.conventions, source.now, loaded);
+  TCalendarDate today = SplitDate(source.now);
   out << ShownText(NameDayFieldFor(today, loaded.nameDays)) << '\n';
   std::string notes = NotesFor(today, loaded.notes);
   if (!notes.empty()) out << ShownText(notes) << '\n';
+}
+
+}  // namespace
+
+TOutputWrite ParseToday(TArguments arguments) {
+  if (!arguments.empty()) ThrowSurplusArgument("--today", arguments[0]);
+  return WriteToday;
 }
 
 }  // namespace kalmora

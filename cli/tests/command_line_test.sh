@@ -49,6 +49,12 @@ kalmora: --find: chybí hledaný text|--folder . --find
 kalmora: --today: nadbytečný argument now|--folder . --today now
 kalmora: --today patří na začátek (jen za --folder SLOŽKA)|--folder . -start --today
 kalmora: --folder: chybí název složky|--folder
+kalmora: --tsv patří na začátek (jen za --folder SLOŽKA)|--folder . -start --tsv
+kalmora: --today: nadbytečný argument --tsv|--folder . --today --tsv
+kalmora: --find: nadbytečný argument --tsv|--folder . --find a --tsv
+kalmora: neznámá volba --bogus|--folder . --ics 3 --bogus
+kalmora: --add: chybí datum a text poznámky|--folder . --add
+kalmora: --disable-autostart: nadbytečný argument -start|--disable-autostart -start
 kalmora: --folder je zadána dvakrát|--folder . --folder .
 kalmora: --enable-autostart: nadbytečný argument now|--enable-autostart now
 TABLE

@@ -1,5 +1,3 @@
-#include "cli/text_outputs.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include "cli/argument_error.h"
 #include "cli/ics_lines.h"
 #include "cli/note_command.h"
+#include "cli/output_table.h"
 #include "cli/terminal_text.h"
 #include "daylist/day_list.h"
 #include "testing/settings_file.h"
@@ -43,6 +42,11 @@ std::string NameDays(const std::map<std::pair<int, int>, std::string>& texts) {
   return file;
 }
 
+// The output of the arguments, as the command parses them.
+TOutputWrite Parsed(const std::vector<std::string>& arguments) {
+  return ParseTextCommand(arguments);
+}
+
 struct TResult {
   int status;
   std::string out, err;
@@ -56,8 +60,8 @@ class TextOutputs : public ::testing::Test {
   TResult Run(std::vector<std::string> arguments, TMoment now = kSaturday) {
     TResult result;
     TTextOut out(result.out), err(result.err);
-    result.status = RunTextOutput(ParseTextRequest(arguments), folder_.Root(), CzechConventions(),
-                                  now, out, err);
+    result.status =
+        RunTextOutput(Parsed(arguments), {folder_.Root(), CzechConventions(), now}, out, err);
     return result;
   }
 
@@ -76,8 +80,8 @@ TEST_F(TextOutputs, AFullDiscIsAnErrorNotSuccess) {
     int status;
     {
       TTextOut out(full), errors(err);
-      status = RunTextOutput(ParseTextRequest({output}), folder_.Root(), CzechConventions(),
-                             kSaturday, out, errors);
+      status = RunTextOutput(Parsed({output}), {folder_.Root(), CzechConventions(), kSaturday}, out,
+                             errors);
     }
     ::close(full);
     EXPECT_EQ(status, 1) << output;
@@ -298,8 +302,8 @@ TEST_F(TextOutputs, TheAbsurdListEndsWithTheWindowsErrorAfterItsRows) {
   TTextOut out([&rows](std::string_view block) { rows.Take(block); });
   std::string errText;
   TTextOut err(errText);
-  int status = RunTextOutput(ParseTextRequest({"--list"}), folder_.Root(), CzechConventions(),
-                             kSaturday, out, err);
+  int status =
+      RunTextOutput(Parsed({"--list"}), {folder_.Root(), CzechConventions(), kSaturday}, out, err);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errText, "Invalid argument to date encode.\n");
   EXPECT_EQ(rows.lines, BuildableRowCount({-2, 2147483647}, kSaturday));
@@ -420,7 +424,7 @@ TEST_F(TextOutputs, ControlAndDirectionCharactersOfTheFilesShowAsReplacementChar
 }
 
 // Each wrong argument is named, with what is wrong with it.
-TEST(ParseTextRequest, NamesTheWrongArgument) {
+TEST(ParseTextCommand, NamesTheWrongArgument) {
   using Arguments = std::vector<std::string>;
   struct Case {
     Arguments arguments;
@@ -443,15 +447,12 @@ TEST(ParseTextRequest, NamesTheWrongArgument) {
   };
   for (const auto& c : cases) {
     try {
-      ParseTextRequest(c.arguments);
+      Parsed(c.arguments);
       ADD_FAILURE() << c.message << ": taken";
     } catch (const TArgumentError& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
   }
-  TTextRequest list = ParseTextRequest({"--list", "--tsv", "12"});
-  EXPECT_EQ(list.rows, 12);
-  EXPECT_TRUE(list.tsv);
 }
 
 TEST(ParseAddRequest, SaysWhatIsWrong) {
@@ -487,13 +488,18 @@ TEST(ParseAddRequest, SaysWhatIsWrong) {
 }
 
 // A notes file that cannot be read takes no note, and says where it fails.
-TEST(RunAddNote, NamesTheBadLineOfTheNotes) {
+TEST(AddCommand, NamesTheBadLineOfTheNotes) {
   testing::TTestFolder folder;
   const std::string bytes = "12\r\n24\r\nx\r\n\r\n1227Z editoru12\r\n-1\r\n";
   std::string path = folder.Write("poznamky.ini", bytes);
   std::string errText;
   TTextOut err(errText);
-  EXPECT_EQ(RunAddNote(folder.Root(), ParseAddRequest({"1.1.", "Nový rok"}), err), 1);
+  std::string outText;
+  TTextOut out(outText);
+  EXPECT_EQ(RunTextOutput(Parsed({"--add", "1.1.", "Nový rok"}),
+                          {folder.Root(), CzechConventions(), kSaturday}, out, err),
+            1);
+  EXPECT_EQ(outText, "");
   EXPECT_EQ(errText, "Invalid numeric input.\nSoubor: " + path + ", řádek 5\n");
   EXPECT_EQ(folder.Read("poznamky.ini"), bytes);
 }

@@ -1,31 +1,16 @@
-#include "cli/text_outputs.h"
+#include "cli/output_run.h"
 
-#include "cli/outputs.h"
 #include "cli/terminal_text.h"
 #include "daylist/error_text.h"
 #include "files/file_error.h"
 
 namespace kalmora {
 
-void WriteTextOutput(const TTextRequest& request, const std::string& folder,
-                     const TDateConventions& conventions, TMoment now, TTextOut& out) {
-  switch (request.output) {
-    case TTextOutput::toToday:
-      return WriteToday(folder, conventions, now, out);
-    case TTextOutput::toFind:
-      return WriteFound(request.findText, folder, out);
-    case TTextOutput::toList:
-      return WriteList(request, folder, conventions, now, out);
-    case TTextOutput::toIcs:
-      return WriteIcs(request, folder, conventions, now, out);
-  }
-}
-
-int RunTextOutput(const TTextRequest& request, const std::string& folder,
-                  const TDateConventions& conventions, TMoment now, TTextOut& out, TTextOut& err) {
+int RunTextOutput(const TOutputWrite& write, const TOutputSource& source, TTextOut& out,
+                  TTextOut& err) {
   int status = 0;
   try {
-    WriteTextOutput(request, folder, conventions, now, out);
+    write(source, out);
   } catch (...) {
     out.Flush();
     WriteError(std::current_exception(), err);
