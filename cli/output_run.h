@@ -22,7 +22,7 @@ using TArguments = std::span<const std::string>;
 // What an output reads: the working folder, the dates' conventions, and
 // `now` as today.
 struct TOutputSource {
-  std::string folder;
+  const std::string& folder;
   const TDateConventions& conventions;
   TMoment now;
 };
