@@ -143,12 +143,16 @@ class TLines {
     pos_ = first.next;
     std::size_t nameEnd = 0;
     std::optional<std::string_view> name = PropertyName(first.text, nameEnd);
-    // A name folded at once is too odd to be worth unfolding for.
-    out.kind = name && nameEnd < first.text.size() ? KindOf(*name) : pkOther;
+    // A name that runs to the end of the line may be folded: known once
+    // the line is joined.
+    bool nameFolded =
+        !first.text.empty() && std::all_of(first.text.begin(), first.text.end(),
+                                           [](char c) { return IsNameCharacter(c) || c == '.'; });
+    out.kind = name && !nameFolded ? KindOf(*name) : pkOther;
     bool softBreaks = out.kind != pkOther && QuotedPrintableLine(first.text);
     if (!Continues(first.text, softBreaks)) return true;
 
-    bool keep = out.kind != pkOther;
+    bool keep = out.kind != pkOther || nameFolded;
     if (keep) joined_.assign(first.text);
     std::string_view last = first.text;
     while (Continues(last, softBreaks)) {
@@ -163,7 +167,11 @@ class TLines {
       }
       last = more.text;
     }
-    if (keep) out.text = joined_;
+    if (!keep) return true;
+    out.text = joined_;
+    if (nameFolded && PropertyName(out.text, nameEnd) && nameEnd < out.text.size())
+      out.kind = KindOf(*PropertyName(out.text, nameEnd));
+    if (out.kind == pkOther) out.tooLong = false;  // its value is not read
     return true;
   }
 
@@ -316,8 +324,14 @@ std::string Unescaped(std::string_view text) {
       out += text[i];
       continue;
     }
+    // The escapes of the standard; any other backslash stays as written.
     char next = text[++i];
-    out += (next == 'n' || next == 'N') ? '\n' : next;
+    if (next == 'n' || next == 'N')
+      out += '\n';
+    else if (next == '\\' || next == ',' || next == ';')
+      out += next;
+    else
+      out.append({'\\', next});
   }
   return out;
 }
