@@ -1,0 +1,119 @@
+#include "people/celebrations.h"
+
+#include <unordered_map>
+
+#include "search/search_form.h"
+
+namespace kalmora {
+namespace {
+
+// The names of a name-day text: "Adam, Eva" holds Adam and Eva.
+std::vector<std::string_view> NamesOfDay(std::string_view text) {
+  std::vector<std::string_view> names;
+  while (!text.empty()) {
+    std::size_t comma = text.find(',');
+    std::string_view name = text.substr(0, comma);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (!name.empty()) names.push_back(name);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return names;
+}
+
+// The names a person celebrates: each word of N's given part, else FN's
+// first word, and each nickname whole.
+std::vector<std::string_view> CelebratedNames(const TContact& contact) {
+  std::vector<std::string_view> names;
+  auto words = [&](std::string_view text, bool firstOnly) {
+    while (!text.empty()) {
+      std::size_t end = text.find_first_of(" ,");
+      if (end != 0) names.push_back(text.substr(0, end));
+      if (end == std::string_view::npos || (firstOnly && end != 0)) break;
+      text.remove_prefix(end + 1);
+    }
+  };
+  if (!contact.givenName.empty())
+    words(contact.givenName, false);
+  else
+    words(contact.formattedName, true);
+  for (const std::string& nickname : contact.nicknames) names.push_back(nickname);
+  return names;
+}
+
+std::string ShownNameOf(const TContact& contact) {
+  if (!contact.formattedName.empty()) return contact.formattedName;
+  if (contact.givenName.empty()) return contact.familyName;
+  if (contact.familyName.empty()) return contact.givenName;
+  return contact.givenName + " " + contact.familyName;
+}
+
+}  // namespace
+
+TCelebrations::TCelebrations(const std::vector<TContact>& contacts, const TNameDayTable& nameDays) {
+  std::unordered_map<std::string, std::vector<std::uint16_t>> slotsOfName;
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 1; day <= 31; ++day)
+      for (std::string_view name : NamesOfDay(nameDays.Slot(month, day)))
+        slotsOfName[SearchForm(name)].push_back(static_cast<std::uint16_t>(Slot(month, day)));
+
+  for (const TContact& contact : contacts) {
+    auto person = static_cast<std::uint32_t>(names_.size());
+    names_.push_back(ShownNameOf(contact));
+    for (std::string_view name : CelebratedNames(contact)) {
+      auto found = slotsOfName.find(SearchForm(name));
+      if (found == slotsOfName.end()) continue;
+      for (std::uint16_t slot : found->second) {
+        std::vector<std::uint32_t>& people = nameDays_[slot];
+        if (people.empty() || people.back() != person) people.push_back(person);
+      }
+    }
+    if (const std::optional<TBirthday>& born = contact.birthday)
+      birthdays_[Slot(born->month, born->day)].push_back({person, born->year});
+  }
+}
+
+std::vector<TCelebrations::TBorn> TCelebrations::BornOn(const TCalendarDate& date) const {
+  std::vector<TBorn> born;
+  auto add = [&](int month, int day) {
+    for (const TBorn& b : birthdays_[Slot(month, day)])
+      if (b.year <= date.year) born.push_back(b);  // not before they were born
+  };
+  add(date.month, date.day);
+  if (date.month == 2 && date.day == 28 && !IsLeapYear(date.year)) add(2, 29);
+  return born;
+}
+
+bool TCelebrations::AnyOn(const TCalendarDate& date) const {
+  return !nameDays_[Slot(date.month, date.day)].empty() || !BornOn(date).empty();
+}
+
+void TCelebrations::ForEachPiece(const TCalendarDate& date,
+                                 const std::function<void(std::string_view)>& piece) const {
+  const std::vector<std::uint32_t>& celebrating = nameDays_[Slot(date.month, date.day)];
+  if (!celebrating.empty()) {
+    piece("svátek: ");
+    for (std::size_t i = 0; i < celebrating.size(); ++i) {
+      if (i > 0) piece(", ");
+      piece(names_[celebrating[i]]);
+    }
+  }
+  std::vector<TBorn> born = BornOn(date);
+  if (born.empty()) return;
+  if (!celebrating.empty()) piece(" | ");
+  piece("narozeniny: ");
+  for (std::size_t i = 0; i < born.size(); ++i) {
+    if (i > 0) piece(", ");
+    piece(names_[born[i].person]);
+    if (born[i].year != 0) piece(" (" + std::to_string(date.year - born[i].year) + ")");
+  }
+}
+
+std::string TCelebrations::TextOn(const TCalendarDate& date) const {
+  std::string text;
+  ForEachPiece(date, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+}  // namespace kalmora
