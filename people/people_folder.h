@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "people/vcard.h"
+
+namespace kalmora {
+
+// The folder of the user's contacts in the working folder.
+constexpr const char* kPeopleFolder = "lide";
+
+// Bounds for a folder that holds too much: cards past kMostContacts and
+// files larger than kLargestCardFile are not read (and said so once).
+constexpr std::size_t kMostContacts = 100'000;
+constexpr std::size_t kLargestCardFile = 64 * 1024 * 1024;
+
+// Every *.vcf in `folder` (the working folder's lide/) and every *.vcf
+// directly in its folders, its own or linked (a vdir that a sync tool
+// keeps), in the order of their names. Only reads: a folder that is
+// missing gives no one; a file that is not a regular one (a pipe, a
+// device) is passed over without being opened for long, and one that
+// cannot be read is a warning with line 0.
+TCardReading ReadPeopleFolder(const std::string& folder);
+
+}  // namespace kalmora
