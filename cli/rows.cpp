@@ -4,6 +4,7 @@
 
 #include "cli/argument_error.h"
 #include "files/working_folder.h"
+#include "people/people_folder.h"
 
 namespace kalmora {
 namespace {
@@ -42,6 +43,7 @@ TRowsRequest ParseRowsRequest(std::string_view option, TArguments arguments, boo
 void LoadAll(const std::string& folder, const TDateConventions& conventions, TMoment now,
              TLoadedFolder& loaded) {
   LoadWorkingFolder(folder, TSettingsAccess::saReadOnly, conventions, now, loaded);
+  LoadPeople(folder, loaded);
 }
 
 }  // namespace kalmora

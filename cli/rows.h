@@ -39,7 +39,7 @@ void LoadAll(const std::string& folder, const TDateConventions& conventions, TMo
 template <typename Write>
 void ForEachRow(const TLoadedFolder& loaded, TMoment today, std::optional<std::int64_t> limit,
                 Write write) {
-  TDayListView rows(loaded.settings, loaded.nameDays, loaded.notes, today);
+  TDayListView rows(loaded.settings, loaded.nameDays, loaded.notes, today, loaded.people.get());
   std::int64_t count = limit ? std::min(rows.Count(), *limit) : rows.Count();
   for (std::int64_t i = 0; i < count; ++i) write(rows, i, rows.Row(i, 0));
   if (!limit || *limit > rows.Count()) rows.ThrowIfCut();

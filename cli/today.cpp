@@ -12,7 +12,7 @@ void WriteToday(const TOutputSource& source, TTextOut& out) {
   LoadAll(source.folder, source.conventions, source.now, loaded);
   TCalendarDate today = SplitDate(source.now);
   out << ShownText(NameDayFieldFor(today, loaded.nameDays)) << '\n';
-  std::string notes = NotesFor(today, loaded.notes);
+  std::string notes = NotesAndTextsFor(today, loaded.notes, loaded.people.get());
   if (!notes.empty()) out << ShownText(notes) << '\n';
 }
 

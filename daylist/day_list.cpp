@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "daylist/errors.h"
+#include "daylist/text_limits.h"
 
 namespace kalmora {
 namespace {
@@ -62,10 +63,11 @@ void TDayRow::ForEachNameDayPiece(const std::function<void(std::string_view)>& p
 }
 
 TDayListView::TDayListView(const TSettings& settings, const TNameDayTable& nameDays,
-                           const TNoteList& notes, TMoment today)
+                           const TNoteList& notes, TMoment today, const TDayTexts* people)
     : settings_(&settings),
       nameDays_(&nameDays),
       notes_(&notes),
+      people_(people),
       today_(today),
       range_(RowOffsets(settings)),
       count_(BuildableRowCount(range_, today)) {}
@@ -97,7 +99,22 @@ THoliday TDayListView::HolidayOf(std::int64_t index) const {
 }
 
 std::string TDayListView::NotesOf(std::int64_t index, std::size_t limit) const {
-  return NotesFor(SplitDate(DateOf(index)), *notes_, limit);
+  return NotesOn(SplitDate(DateOf(index)), limit);
+}
+
+std::string TDayListView::NotesOn(const TCalendarDate& date, std::size_t limit) const {
+  return NotesAndTextsFor(date, *notes_, people_, limit);
+}
+
+std::string NotesAndTextsFor(const TCalendarDate& date, const TNoteList& notes,
+                             const TDayTexts* people, std::size_t limit) {
+  std::string text = NotesFor(date, notes, limit);
+  if (!people || text.size() >= limit || !people->AnyOn(date)) return text;
+  if (!text.empty()) text += " | ";
+  people->ForEachPiece(date, [&](std::string_view piece) {
+    if (text.size() < limit) text.append(Utf8Prefix(piece, limit - text.size()));
+  });
+  return text;
 }
 
 TDayRow TDayListView::Row(std::int64_t index, std::size_t notesLimit) const {
@@ -109,7 +126,7 @@ TDayRow TDayListView::Row(std::int64_t index, std::size_t notesLimit) const {
           MarkerFor(offset, date),
           RowDateText(split),
           NameDayFor(split, *nameDays_),
-          NotesFor(split, *notes_, notesLimit),
+          NotesOn(split, notesLimit),
           HolidayOn(split),
           MovableHolidayName(split)};
 }
@@ -118,14 +135,18 @@ void TDayListView::ForEachNotesPiece(std::int64_t index,
                                      const std::function<void(std::string_view)>& piece) const {
   TCalendarDate date = SplitDate(DateOf(index));
   notes_->ForEachPiece(DayOf(date), MonthOf(date), piece);
+  if (!people_ || !people_->AnyOn(date)) return;
+  if (AnyNotesOn(date, *notes_)) piece(" | ");
+  people_->ForEachPiece(date, piece);
 }
 
 bool TDayListView::HasNotes(std::int64_t index) const {
-  return AnyNotesOn(SplitDate(DateOf(index)), *notes_);
+  TCalendarDate date = SplitDate(DateOf(index));
+  return AnyNotesOn(date, *notes_) || (people_ && people_->AnyOn(date));
 }
 
 bool TDayListView::StayOpen() const {
-  if (!notes_ || !notes_->AnyTexts()) return false;
+  if (!notes_ || (!notes_->AnyTexts() && !people_)) return false;
   // The rows before the watch limit, as indexes.
   std::int64_t watched = std::min(count_, WatchLimit(*settings_) - range_.first);
   for (std::int64_t index = 0; index < watched; ++index)

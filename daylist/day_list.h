@@ -7,6 +7,7 @@
 
 #include "daylist/data_model.h"
 #include "daylist/date_text.h"
+#include "daylist/day_texts.h"
 #include "daylist/holidays.h"
 #include "daylist/moment.h"
 
@@ -56,6 +57,11 @@ TDayMarker MarkerFor(std::int64_t offset, TMoment date);
 // holiday's name.
 std::string NameDayFieldFor(const TCalendarDate& date, const TNameDayTable& nameDays);
 
+// The notes of a date and after them the texts of `people` (none where it
+// is null), joined as notes are, at most the first `limit` bytes.
+std::string NotesAndTextsFor(const TCalendarDate& date, const TNoteList& notes,
+                             const TDayTexts* people, std::size_t limit = std::string::npos);
+
 // The rows of one load, for every front end: the window's list, the text
 // outputs, the benchmarks. A row is a pure function of today and its index,
 // so nothing is stored per row and each is made when asked for: a list of
@@ -64,8 +70,9 @@ std::string NameDayFieldFor(const TCalendarDate& date, const TNameDayTable& name
 class TDayListView {
  public:
   TDayListView() = default;  // a list without rows
+  // `people`: texts shown after the notes (the contacts' days), or none.
   TDayListView(const TSettings& settings, const TNameDayTable& nameDays, const TNoteList& notes,
-               TMoment today);
+               TMoment today, const TDayTexts* people = nullptr);
 
   TRowRange Range() const { return range_; }
   // The rows the calendar holds, from the first on.
@@ -99,9 +106,12 @@ class TDayListView {
   void ThrowIfCut() const;
 
  private:
+  std::string NotesOn(const TCalendarDate& date, std::size_t limit) const;
+
   const TSettings* settings_ = nullptr;
   const TNameDayTable* nameDays_ = nullptr;
   const TNoteList* notes_ = nullptr;
+  const TDayTexts* people_ = nullptr;
   TMoment today_ = 0;
   TRowRange range_;
   std::int64_t count_ = 0;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -173,6 +174,11 @@ void PrepareUserFolder(const std::string& folder, const std::string& shipped, co
   }
   for (const char* name : {kNameDaysFile, kNotesFile}) PutCopy(folder, name, shipped, tell);
   RefreshNameDays(folder, shipped, tell);
+  // The contacts' folder, empty for the user's cards; one that is there
+  // (or a link of that name) stays as it is.
+  std::string people = InFolder(folder, kPeopleFolder);
+  if (::mkdir(people.c_str(), 0700) != 0 && errno != EEXIST)
+    tell("složku " + people + " nelze vytvořit: " + std::strerror(errno));
 }
 
 std::string EnableAutostart(const std::string& shipped) {

@@ -31,7 +31,8 @@ using TTell = std::function<void(const std::string& message)>;
 // holds them) that it lacks: the name days and the starter notes, whole,
 // never over a file or a link of that name, a dangling link too. Name days
 // that are exactly a file an earlier version shipped (their checksum is in
-// svatky-shipped.sha256) are replaced by the shipped ones. What cannot be
+// svatky-shipped.sha256) are replaced by the shipped ones. The contacts'
+// folder lide/ is made empty (0700) where there is none. What cannot be
 // done is told and does not stop a start; raises a refusal only where the
 // folder itself cannot be made.
 void PrepareUserFolder(const std::string& folder, const std::string& shipped, const TTell& tell);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "daylist/data_model.h"
 #include "daylist/date_text.h"
+#include "daylist/day_texts.h"
 #include "files/file_names.h"
 #include "files/note_merging.h"
 
@@ -26,6 +28,10 @@ struct TLoadedFolder {
   // The conflict copies of the notes: merged by a load that may write,
   // found waiting by one that may not.
   std::vector<TCopyMerge> copies;
+  // The days of the user's contacts (lide/), read after the name days, and
+  // the cards that could not be read, as the user is told of them.
+  std::shared_ptr<const TDayTexts> people;
+  std::vector<std::string> peopleWarnings;
 };
 
 // A file of a folder by its path; of the folder "", the current one, by the

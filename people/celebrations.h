@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "daylist/day_texts.h"
 #include "daylist/moment.h"
 #include "daylist/name_day_table.h"
 #include "people/vcard.h"
@@ -18,17 +19,17 @@ namespace kalmora {
 // the date's name-day list, compared as --find compares (case and
 // diacritics folded), and those born that day, with the age they reach.
 // 29 February's birthdays fall on 28 February in common years.
-class TCelebrations {
+class TCelebrations : public TDayTexts {
  public:
   TCelebrations() = default;
   TCelebrations(const std::vector<TContact>& contacts, const TNameDayTable& nameDays);
 
-  bool AnyOn(const TCalendarDate& date) const;
+  bool AnyOn(const TCalendarDate& date) const override;
   // "svátek: Jana Nováková, Jana Dvořáková | narozeniny: Petr Novák (46)",
   // in pieces as notes are (the " | " a piece of its own); nothing on a
   // day of no one's.
   void ForEachPiece(const TCalendarDate& date,
-                    const std::function<void(std::string_view)>& piece) const;
+                    const std::function<void(std::string_view)>& piece) const override;
   std::string TextOn(const TCalendarDate& date) const;
 
  private:

@@ -12,6 +12,7 @@
 
 #include "files/file_bytes.h"
 #include "files/file_error.h"
+#include "people/celebrations.h"
 
 namespace kalmora {
 namespace {
@@ -90,6 +91,16 @@ TCardReading ReadPeopleFolder(const std::string& folder) {
   if (reading.contacts.size() >= kMostContacts)
     Warn(reading, folder, "kontaktů je víc než 100 000, další se nečtou");
   return reading;
+}
+
+void LoadPeople(const std::string& folder, TLoadedFolder& loaded) {
+  TCardReading reading = ReadPeopleFolder(InFolder(folder, kPeopleFolder));
+  loaded.peopleWarnings.clear();
+  for (const TCardWarning& warning : reading.warnings)
+    loaded.peopleWarnings.push_back(CardWarningText(warning));
+  loaded.people = reading.contacts.empty()
+                      ? nullptr
+                      : std::make_shared<TCelebrations>(reading.contacts, loaded.nameDays);
 }
 
 }  // namespace kalmora

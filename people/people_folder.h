@@ -3,12 +3,11 @@
 #include <cstddef>
 #include <string>
 
+#include "files/file_names.h"
+#include "files/working_folder.h"
 #include "people/vcard.h"
 
 namespace kalmora {
-
-// The folder of the user's contacts in the working folder.
-constexpr const char* kPeopleFolder = "lide";
 
 // Bounds for a folder that holds too much: cards past kMostContacts and
 // files larger than kLargestCardFile are not read (and said so once).
@@ -22,5 +21,10 @@ constexpr std::size_t kLargestCardFile = 64 * 1024 * 1024;
 // device) is passed over without being opened for long, and one that
 // cannot be read is a warning with line 0.
 TCardReading ReadPeopleFolder(const std::string& folder);
+
+// The contacts of the working folder `folder` (its lide/) and the days they
+// celebrate by the loaded name days, into `loaded`: after the name days of
+// every load, for every front end.
+void LoadPeople(const std::string& folder, TLoadedFolder& loaded);
 
 }  // namespace kalmora

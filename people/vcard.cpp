@@ -551,8 +551,8 @@ void ReadCards(std::string_view bytes, std::string_view file, TCardReading& into
 }
 
 std::string CardWarningText(const TCardWarning& warning) {
-  return "Kontakt v souboru " + warning.file + " na řádku " + std::to_string(warning.line) +
-         " nelze přečíst: " + warning.reason + ".";
+  std::string line = warning.line ? " na řádku " + std::to_string(warning.line) : "";
+  return "Kontakt v souboru " + warning.file + line + " nelze přečíst: " + warning.reason + ".";
 }
 
 }  // namespace kalmora

@@ -18,6 +18,7 @@
 #include "files/file_error.h"
 #include "files/note_adding.h"
 #include "files/working_folder.h"
+#include "people/people_folder.h"
 #include "ui_Unit1.h"
 #include "window/birthday_dialog.h"
 #include "window/columns.h"
@@ -114,6 +115,7 @@ TFolderPreload::TFolderPreload(const TDateConventions& conventions, const std::s
     try {
       LoadWorkingFolder(folder, TSettingsAccess::saCreateWhenMissing, conventions, now,
                         result.loaded, [&] { result.settingsTaken = true; });
+      LoadPeople(folder, result.loaded);
     } catch (...) {
       result.error = std::current_exception();
     }
@@ -244,6 +246,7 @@ void TForm1::FormCreate() {
   TMoment now = CurrentClock()();
   LoadWorkingFolder(folder_, TSettingsAccess::saCreateWhenMissing, conventions_, now, loaded_,
                     [&] { TakeSettings(now); });
+  LoadPeople(folder_, loaded_);
   ShowLoaded(now);
 }
 
@@ -269,7 +272,10 @@ void TForm1::ShowLoaded(TMoment now) {
   dayWatcher_->ShowsDayOf(now);
   ShowCopiesMerged();
   setWindowTitle(QString::fromStdString(CaptionText(now, conventions_)));
-  ShowDayList(TDayListView(loaded_.settings, loaded_.nameDays, loaded_.notes, now), now);
+  ShowDayList(
+      TDayListView(loaded_.settings, loaded_.nameDays, loaded_.notes, now, loaded_.people.get()),
+      now);
+  peopleWarning_.Tell(this, loaded_.peopleWarnings);
   if (startSwitch_ && !stayOpen_) Timer1->SetEnabled(true);
 }
 

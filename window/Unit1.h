@@ -23,6 +23,7 @@
 #include "window/day_turn_watcher.h"
 #include "window/folder_watcher.h"
 #include "window/pending_reload.h"
+#include "window/people_warning.h"
 
 namespace Ui {
 class Form1;
@@ -137,6 +138,7 @@ class TForm1 : public QMainWindow {
   std::string folder_;
   bool startSwitch_;
   TLoadedFolder loaded_;
+  TPeopleWarning peopleWarning_;
   bool stayOpen_ = false;
   TDayListModel* model_;
   QLabel* statusPanel_;

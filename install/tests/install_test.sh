@@ -119,7 +119,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   [ "$(stat -c %a "$folder")" = 700 ] || fail "the typed folder has mode $(stat -c %a "$folder")"
   cmp -s "$folder/svatky.ini" "$data/svatky.ini" && cmp -s "$folder/poznamky.ini" "$data/poznamky.ini" ||
     fail "the typed folder was not filled: $(ls -A "$folder")"
-  [ "$(ls -A "$folder" | tr '\n' ' ')" = "poznamky.ini svatky.ini " ] || fail "typed: $(ls -A "$folder")"
+  [ "$(ls -A "$folder" | tr '\n' ' ')" = "lide poznamky.ini svatky.ini " ] || fail "typed: $(ls -A "$folder")"
+  [ "$(stat -c %a "$folder/lide")" = 700 ] || fail "lide/ has mode $(stat -c %a "$folder/lide")"
   [ "$(ls -A "$home")" = .local ] || fail "kalmora wrote into the home folder: $(ls -A "$home")"
   [ "$(ls -l --time-style=+%s.%N "$stage/three")" = "$listing" ] || fail "the three files' folder changed"
   # Without a display the window says so in one line; nothing is written.
@@ -129,7 +130,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     fail "kalmora without a display: status $status: $(cat "$stage/err")"
   echo "kalmora typed in $home without a display: $(cat "$stage/err")"
   [ "$(ls -A "$home")" = .local ] || fail "kalmora without a display wrote $(ls -A "$home")"
-  [ "$(ls -A "$folder" | tr '\n' ' ')" = "poznamky.ini svatky.ini " ] || fail "no display: $(ls -A "$folder")"
+  [ "$(ls -A "$folder" | tr '\n' ' ')" = "lide poznamky.ini svatky.ini " ] || fail "no display: $(ls -A "$folder")"
 else
   echo "SKIP: typing kalmora as another user needs root"
 fi
@@ -182,7 +183,7 @@ for case in shipped-earlier edited unknown current; do
   fi
   [ "$(cat "$folder/poznamky.ini")" = "$(printf -- '-1\nmoje poznámky')" ] || fail "$case: notes changed"
   cmp -s "$folder/setup.ini" "$stage/setup-before.ini" || fail "$case: settings changed"
-  [ "$(ls -A "$folder" | wc -l)" -eq 3 ] || fail "$case: left $(ls -A "$folder")"
+  [ "$(ls -A "$folder" | wc -l)" -eq 4 ] || fail "$case: left $(ls -A "$folder")"  # and lide/
 done
 # The working folder holds the user's notes: it is made theirs alone, and a
 # folder that exists keeps its mode.
@@ -238,7 +239,7 @@ as_user "$home" "$prefix/bin/kalmora" --today >/dev/null || fail "planted links:
 [ "$(cat "$stage/target")" = theirs ] || fail "the refresh wrote through a planted link"
 [ -f "$folder/svatky.ini" ] && [ ! -L "$folder/svatky.ini" ] && cmp -s "$folder/svatky.ini" "$data/svatky.ini" ||
   fail "planted links: svatky.ini not refreshed"
-[ "$(ls -A "$folder" | grep -vc '^svatky\.ini\.[0-9]*\.new$')" -eq 2 ] || fail "planted links: left $(ls -A "$folder" | grep -v '\.new$')"
+[ "$(ls -A "$folder" | grep -vc '^svatky\.ini\.[0-9]*\.new$')" -eq 3 ] || fail "planted links: left $(ls -A "$folder" | grep -v '\.new$')"
 
 # A refresh that cannot write, in a read-only or a full folder, keeps the
 # old file, leaves nothing behind and starts Kalmora all the same.
@@ -263,7 +264,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     [ "$status" -eq 0 ] || fail "$case folder: the launcher ended with $status: $(cat "$stage/err")"
     grep -q "jmeniny se nepodařilo uložit" "$stage/err" || fail "$case folder: no word of the failed refresh"
     cmp -s "$folder/svatky.ini" "$stage/old.ini" || fail "$case folder: svatky.ini changed"
-    [ "$(ls -A "$folder")" = "$listing" ] || fail "$case folder: left $(ls -A "$folder")"
+    # The empty lide/ where it could be made.
+    [ "$(ls -A "$folder" | grep -vx lide)" = "$listing" ] || fail "$case folder: left $(ls -A "$folder")"
     [ "$case" = full ] && { umount "$folder"; full=""; }
   done
 else
