@@ -10,8 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "files/file_bytes.h"
-#include "files/file_error.h"
 #include "people/celebrations.h"
 
 namespace kalmora {
@@ -27,14 +25,10 @@ bool IsCardFileName(const std::string& name) {
 
 // The names in a folder, sorted, without "." and "..", nor hidden ones
 // (a sync tool's temporaries).
-std::vector<std::string> NamesIn(const std::string& folder, bool& missing) {
+std::vector<std::string> NamesIn(DIR* dir) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  missing = dir == nullptr;
-  if (!dir) return names;
   while (dirent* entry = ::readdir(dir))
     if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -43,51 +37,69 @@ void Warn(TCardReading& into, const std::string& file, std::string reason) {
   into.warnings.push_back({file, 0, std::move(reason)});
 }
 
-void ReadCardFile(const std::string& path, TCardReading& into) {
+// The whole of a regular file into `buffer`, which the next file reuses:
+// a vdir is thousands of small files.
+void ReadCardFile(int folder, const std::string& name, const std::string& path, std::string& buffer,
+                  TCardReading& into) {
   // Not blocking: a pipe named *.vcf must not hold the start.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Warn(into, path, std::string("soubor nelze otevřít: ") + std::strerror(errno));
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     return;
   }
-  if (static_cast<std::size_t>(status.st_size) > kLargestCardFile) {
+  auto size = static_cast<std::size_t>(status.st_size);
+  if (size > kLargestCardFile) {
     ::close(fd);
     return Warn(into, path, "soubor je větší než 64 MiB");
   }
-  try {
-    TFileBytes bytes = ReadAll(fd, status.st_size);
-    ::close(fd);
-    ReadCards(bytes.View(), path, into, kMostContacts);
-  } catch (const TFileError&) {
-    ::close(fd);
-    Warn(into, path, "soubor nelze přečíst");
+  // One byte more than the file has, so that its end is seen at once; a
+  // file that grows meanwhile is read as far as its size was.
+  buffer.resize(size + 1);
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    ssize_t count = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      ::close(fd);
+      return Warn(into, path, std::string("soubor nelze přečíst: ") + std::strerror(errno));
+    }
+    filled += static_cast<std::size_t>(count);
+    // A regular file reads short only at its end: no read more to see it.
+    if (count == 0 || filled < buffer.size()) break;
   }
+  ::close(fd);
+  ReadCards(std::string_view(buffer).substr(0, std::min(filled, size)), path, into, kMostContacts);
 }
 
-bool IsFolder(const std::string& path) {
+bool IsFolder(int folder, const std::string& name) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-void ReadCardFiles(const std::string& folder, bool descend, TCardReading& into) {
-  bool missing = false;
-  for (const std::string& name : NamesIn(folder, missing)) {
-    if (into.contacts.size() >= kMostContacts) return;
-    std::string path = folder + "/" + name;
+void ReadCardFiles(const std::string& path, int at, bool descend, std::string& buffer,
+                   TCardReading& into) {
+  int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // no folder, no one
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) return static_cast<void>(::close(fd));
+  for (const std::string& name : NamesIn(dir)) {
+    if (into.contacts.size() >= kMostContacts) break;
     if (IsCardFileName(name))
-      ReadCardFile(path, into);
-    else if (descend && IsFolder(path))
-      ReadCardFiles(path, false, into);
+      ReadCardFile(fd, name, path + "/" + name, buffer, into);
+    else if (descend && IsFolder(fd, name))
+      ReadCardFiles(path + "/" + name, AT_FDCWD, false, buffer, into);
   }
+  ::closedir(dir);
 }
 
 }  // namespace
 
 TCardReading ReadPeopleFolder(const std::string& folder) {
   TCardReading reading;
-  ReadCardFiles(folder, true, reading);
+  std::string buffer;
+  ReadCardFiles(folder, AT_FDCWD, true, buffer, reading);
   if (reading.contacts.size() >= kMostContacts)
     Warn(reading, folder, "kontaktů je víc než 100 000, další se nečtou");
   return reading;
