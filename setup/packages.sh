@@ -19,8 +19,9 @@ KALMORA_BUILD_PACKAGES="cmake g++ make pkg-config libglib2.0-dev nettle-dev libg
 # locales: the tests generate the locales of English, French, Swedish and
 # Japanese desktops.
 KALMORA_TEST_PACKAGES="clang clang-format libclang-rt-14-dev tzdata locales xvfb xauth desktop-file-utils procps xdg-utils libglib2.0-bin file python3-icalendar python3-dateutil qt6ct fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell strace fuse3 fusefat exfat-fuse bindfs dosfstools exfatprogs x11-utils sway qt6-wayland qt6-gtk-platformtheme openbox xdotool wmctrl libfaketime acl attr libfuse3-dev"
-# python3-vobject: the vCard reader is compared with another one.
-KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES python3-vobject"
+# python3-vobject: the vCard reader is compared with another one; radicale
+# and vdirsyncer: contacts come through a CardDAV server and a sync.
+KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES python3-vobject radicale vdirsyncer"
 KALMORA_RUN_PACKAGES="xdg-utils"
 # Building the Debian package, and checking it.
 KALMORA_PACKAGE_PACKAGES="libglib2.0-bin debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils file xvfb xauth x11-utils"
