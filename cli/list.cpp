@@ -83,8 +83,7 @@ void WriteList(const TRowsRequest& request, const TOutputSource& source, TTextOu
   TLoadedFolder loaded;
   LoadAll(source.folder, source.conventions, source.now, loaded);
   std::size_t nameColumn = NameDayColumn(
-      TDayListView(loaded.settings, loaded.nameDays, loaded.notes, source.now,
-                   loaded.people.get()),
+      TDayListView(loaded.settings, loaded.nameDays, loaded.notes, source.now, loaded.people.get()),
       loaded.nameDays);
   ForEachRow(loaded, source.now, request.rows,
              [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {

@@ -53,10 +53,11 @@ std::string ShownNameOf(const TContact& contact) {
 
 TCelebrations::TCelebrations(const std::vector<TContact>& contacts, const TNameDayTable& nameDays) {
   std::unordered_map<std::string, std::vector<std::uint16_t>> slotsOfName;
-  for (int month = 1; month <= 12; ++month)
-    for (int day = 1; day <= 31; ++day)
-      for (std::string_view name : NamesOfDay(nameDays.Slot(month, day)))
-        slotsOfName[SearchForm(name)].push_back(static_cast<std::uint16_t>(Slot(month, day)));
+  for (unsigned month = 1; month <= 12; ++month)
+    for (unsigned day = 1; day <= 31; ++day)
+      for (std::string_view name : NamesOfDay(nameDays.Slot(TDay{day}, TMonth{month})))
+        slotsOfName[SearchForm(name)].push_back(
+            static_cast<std::uint16_t>(Index(TDay{day}, TMonth{month})));
 
   for (const TContact& contact : contacts) {
     auto person = static_cast<std::uint32_t>(names_.size());
@@ -70,28 +71,28 @@ TCelebrations::TCelebrations(const std::vector<TContact>& contacts, const TNameD
       }
     }
     if (const std::optional<TBirthday>& born = contact.birthday)
-      birthdays_[Slot(born->month, born->day)].push_back({person, born->year});
+      birthdays_[Index(TDay{born->day}, TMonth{born->month})].push_back({person, born->year});
   }
 }
 
 std::vector<TCelebrations::TBorn> TCelebrations::BornOn(const TCalendarDate& date) const {
   std::vector<TBorn> born;
-  auto add = [&](int month, int day) {
-    for (const TBorn& b : birthdays_[Slot(month, day)])
+  auto add = [&](TDay day, TMonth month) {
+    for (const TBorn& b : birthdays_[Index(day, month)])
       if (b.year <= date.year) born.push_back(b);  // not before they were born
   };
-  add(date.month, date.day);
-  if (date.month == 2 && date.day == 28 && !IsLeapYear(date.year)) add(2, 29);
+  add(DayOf(date), MonthOf(date));
+  if (date.month == 2 && date.day == 28 && !IsLeapYear(date.year)) add(TDay{29}, TMonth{2});
   return born;
 }
 
 bool TCelebrations::AnyOn(const TCalendarDate& date) const {
-  return !nameDays_[Slot(date.month, date.day)].empty() || !BornOn(date).empty();
+  return !nameDays_[Index(DayOf(date), MonthOf(date))].empty() || !BornOn(date).empty();
 }
 
 void TCelebrations::ForEachPiece(const TCalendarDate& date,
                                  const std::function<void(std::string_view)>& piece) const {
-  const std::vector<std::uint32_t>& celebrating = nameDays_[Slot(date.month, date.day)];
+  const std::vector<std::uint32_t>& celebrating = nameDays_[Index(DayOf(date), MonthOf(date))];
   if (!celebrating.empty()) {
     piece("svátek: ");
     for (std::size_t i = 0; i < celebrating.size(); ++i) {

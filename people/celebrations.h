@@ -37,7 +37,9 @@ class TCelebrations : public TDayTexts {
     std::uint32_t person;
     std::uint16_t year;  // 0: unknown
   };
-  static int Slot(int month, int day) { return (month - 1) * 31 + (day - 1); }
+  static std::size_t Index(TDay day, TMonth month) {
+    return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
+  }
   std::vector<TBorn> BornOn(const TCalendarDate& date) const;
 
   std::vector<std::string> names_;  // as shown, one a person

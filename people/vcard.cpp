@@ -493,7 +493,9 @@ std::optional<TBirthday> CardBirthday(std::string_view text) {
   }
   if (year < 0 || month < 1 || month > 12 || day < 1) return std::nullopt;
   // A birthday without its year may be 29 February.
-  if (day > MonthLength(year == 0 ? 2000 : year, month)) return std::nullopt;
+  if (static_cast<unsigned>(day) >
+      MonthLength(year == 0 ? 2000 : year, TMonth{static_cast<unsigned>(month)}))
+    return std::nullopt;
   return TBirthday{.year = static_cast<std::uint16_t>(year),
                    .month = static_cast<std::uint16_t>(month),
                    .day = static_cast<std::uint16_t>(day)};

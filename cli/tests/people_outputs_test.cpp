@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "cli/text_outputs.h"
-#include "cli/text_request.h"
+#include "cli/output_table.h"
 #include "testing/test_folder.h"
 
 namespace kalmora {
@@ -29,8 +28,8 @@ class PeopleOutputs : public ::testing::Test {
   std::string Run(std::vector<std::string> arguments) {
     std::string out, err;
     TTextOut outText(out), errText(err);
-    EXPECT_EQ(RunTextOutput(ParseTextRequest(arguments), folder_.Root(), CzechConventions(),
-                            kSaturday, outText, errText),
+    EXPECT_EQ(RunTextOutput(ParseTextCommand(arguments),
+                            {folder_.Root(), CzechConventions(), kSaturday}, outText, errText),
               0)
         << err;
     return out;

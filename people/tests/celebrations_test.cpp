@@ -9,11 +9,11 @@ namespace {
 
 TNameDayTable NameDays() {
   TNameDayTable table;
-  table.Slot(1, 1) = "Nový rok";
-  table.Slot(5, 24) = "Jana";
-  table.Slot(6, 24) = "Jan";
-  table.Slot(7, 21) = "Šárka";
-  table.Slot(12, 24) = "Adam, Eva";
+  table.Slot(TDay{1}, TMonth{1}) = "Nový rok";
+  table.Slot(TDay{24}, TMonth{5}) = "Jana";
+  table.Slot(TDay{24}, TMonth{6}) = "Jan";
+  table.Slot(TDay{21}, TMonth{7}) = "Šárka";
+  table.Slot(TDay{24}, TMonth{12}) = "Adam, Eva";
   return table;
 }
 
@@ -53,7 +53,7 @@ TEST(Celebrations, NameDaysOfWholeFoldedNames) {
     EXPECT_EQ(celebrations.AnyOn(date), *text != 0) << date.month << "/" << date.day;
   }
   TNameDayTable withAnna = NameDays();
-  withAnna.Slot(7, 26) = "Anna";
+  withAnna.Slot(TDay{26}, TMonth{7}) = "Anna";
   EXPECT_EQ(TCelebrations(people, withAnna).TextOn({2026, 7, 26}), "svátek: Marie Anna Kubů");
 }
 

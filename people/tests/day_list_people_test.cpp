@@ -13,8 +13,8 @@ const TMoment kToday = MakeDate(2026, 12, 26) + 0.5;
 
 TNameDayTable NameDays() {
   TNameDayTable table;
-  table.Slot(12, 26) = "Štěpán";
-  table.Slot(1, 20) = "Ilona";
+  table.Slot(TDay{26}, TMonth{12}) = "Štěpán";
+  table.Slot(TDay{20}, TMonth{1}) = "Ilona";
   return table;
 }
 
@@ -30,7 +30,7 @@ TEST(DayListWithPeople, ShowsTheirDaysAfterTheNotes) {
   TSettings settings;
   TNameDayTable nameDays = NameDays();
   TNoteList notes;
-  notes.Append({.day = 26, .month = 12, .text = "Koledy"});
+  notes.Append({.day = TDay{26}, .month = TMonth{12}, .text = "Koledy"});
   TCelebrations people(
       {Person("Štěpán Malý", "Stepan"), Person("Petr Novák", "Petr", TBirthday{1980, 12, 28})},
       nameDays);
