@@ -59,8 +59,13 @@ struct TPhysicalLine {
 };
 
 TPhysicalLine PhysicalLineAt(std::string_view bytes, std::size_t from) {
-  std::size_t end = from;
-  while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+  // Two scans at the pace of memory: the LF, then a CR before it.
+  const char* start = bytes.data() + from;
+  std::size_t left = bytes.size() - from;
+  auto* lf = static_cast<const char*>(std::memchr(start, '\n', left));
+  std::size_t end = lf ? static_cast<std::size_t>(lf - bytes.data()) : bytes.size();
+  if (auto* cr = static_cast<const char*>(std::memchr(start, '\r', end - from)))
+    end = static_cast<std::size_t>(cr - bytes.data());
   std::size_t next = end;
   if (next < bytes.size())
     next += (bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n') ? 2 : 1;
@@ -354,7 +359,19 @@ char32_t CodePoint(std::string_view text, std::size_t at, std::size_t length) {
 // A name as it may be shown: valid UTF-8 (else the replacement character),
 // no control or bidi character (a line break or tab becomes a space),
 // blanks not doubled nor at the ends, cut to kLongestContactName bytes.
+// Whether a text is printable ASCII with single blanks inside: as it is
+// shown, which most names on cards are.
+bool IsPlainAscii(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return text.empty();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x7F || (byte == ' ' && text[i - 1] == ' ')) return false;
+  }
+  return true;
+}
+
 std::string ShownName(std::string_view utf8) {
+  if (utf8.size() <= kLongestContactName && IsPlainAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(std::min(utf8.size(), kLongestContactName + 4));
   bool blank = false;
