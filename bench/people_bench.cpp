@@ -15,8 +15,8 @@
 #include "daylist/day_list.h"
 #include "daylist/text_limits.h"
 #include "files/loaders.h"
-#include "files/working_folder.h"
 #include "people/people_folder.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 namespace {

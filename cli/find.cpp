@@ -5,8 +5,8 @@
 #include "daylist/data_model.h"
 #include "daylist/day_list.h"
 #include "files/loaders.h"
-#include "files/working_folder.h"
 #include "search/search_form.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 namespace {

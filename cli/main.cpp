@@ -20,9 +20,9 @@
 #include "cli/argument_error.h"
 #include "cli/output_table.h"
 #include "files/file_error.h"
-#include "files/user_folder.h"
-#include "files/working_folder.h"
 #include "locale/locale_table.h"
+#include "userfolder/user_folder.h"
+#include "writing/working_folder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "cli/output_run.h"
 #include "daylist/new_note.h"
 #include "daylist/utf8.h"
-#include "files/note_adding.h"
-#include "files/working_folder.h"
+#include "writing/note_adding.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "cli/argument_error.h"
-#include "files/working_folder.h"
 #include "people/people_folder.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 namespace {

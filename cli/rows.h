@@ -11,7 +11,7 @@
 #include "daylist/date_text.h"
 #include "daylist/day_list.h"
 #include "daylist/moment.h"
-#include "files/working_folder.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 

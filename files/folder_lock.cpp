@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "files/file_error.h"
-#include "files/user_folder.h"
+#include "files/passwd_entry.h"
 #include "files/whole_file.h"
 
 namespace kalmora {

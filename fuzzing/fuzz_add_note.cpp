@@ -8,8 +8,8 @@
 #include "daylist/new_note.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
-#include "files/note_adding.h"
 #include "fuzz_file.h"
+#include "writing/note_adding.h"
 
 namespace kalmora {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "files/file_names.h"
-#include "files/working_folder.h"
 #include "people/vcard.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 

@@ -14,10 +14,7 @@
 #include "daylist/data_model.h"
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
-#include "files/birthday_setting.h"
 #include "files/file_error.h"
-#include "files/note_adding.h"
-#include "files/working_folder.h"
 #include "people/people_folder.h"
 #include "ui_Unit1.h"
 #include "window/birthday_dialog.h"
@@ -29,6 +26,9 @@
 #include "window/note_dialog.h"
 #include "window/report_delegate.h"
 #include "window/text_scale.h"
+#include "writing/birthday_setting.h"
+#include "writing/note_adding.h"
+#include "writing/working_folder.h"
 
 // The marker images are compiled into this library; a static library needs
 // its resources registered by hand.

@@ -17,13 +17,13 @@
 #include "daylist/date_text.h"
 #include "daylist/day_list.h"
 #include "daylist/moment.h"
-#include "files/working_folder.h"
 #include "window/auto_close_timer.h"
 #include "window/day_list_model.h"
 #include "window/day_turn_watcher.h"
 #include "window/folder_watcher.h"
 #include "window/pending_reload.h"
 #include "window/people_warning.h"
+#include "writing/working_folder.h"
 
 namespace Ui {
 class Form1;

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "daylist/typed_date.h"
-#include "files/birthday_setting.h"
+#include "writing/birthday_setting.h"
 
 namespace kalmora {
 

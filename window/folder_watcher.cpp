@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "files/working_folder.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 namespace {

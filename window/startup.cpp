@@ -16,11 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "files/working_folder.h"
 #include "locale/qt/locale_conventions.h"
 #include "window/Unit1.h"
 #include "window/shipped_icon.h"
 #include "window/single_instance.h"
+#include "writing/working_folder.h"
 
 // The shipped icon is compiled into the window library; a static library
 // needs its resources registered by hand.

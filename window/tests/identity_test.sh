@@ -37,7 +37,7 @@ x11_identity "shipped icon"
 theme="$stage/share/icons/hicolor"
 for size in 16 22 24 32 48 64 128 256; do
   mkdir -p "$theme/${size}x$size/apps"
-  cp "$(dirname "$0")/../../install/icons/$size/kalmora.png" "$theme/${size}x$size/apps/"
+  cp "$(dirname "$0")/../../desktop/icons/$size/kalmora.png" "$theme/${size}x$size/apps/"
 done
 if [ -f /usr/share/icons/hicolor/index.theme ]; then
   cp /usr/share/icons/hicolor/index.theme "$theme/"

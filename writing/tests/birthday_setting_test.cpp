@@ -1,4 +1,4 @@
-#include "files/birthday_setting.h"
+#include "writing/birthday_setting.h"
 
 #include <gtest/gtest.h>
 

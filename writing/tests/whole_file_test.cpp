@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "files/folder_lock.h"
-#include "files/read_guard.h"
-#include "files/rewrite.h"
 #include "testing/test_folder.h"
+#include "writing/read_guard.h"
+#include "writing/rewrite.h"
 
 namespace kalmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/note_adding.h"
+#include "writing/note_adding.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "files/passwd_entry.h"
+
 namespace kalmora {
 
 // The user's own working folder, where the installed program keeps the
@@ -43,15 +45,6 @@ void PrepareUserFolder(const std::string& folder, const std::string& shipped, co
 // path, or raises TFileError.
 std::string EnableAutostart(const std::string& shipped);
 std::string DisableAutostart();
-
-// A user's line in /etc/passwd, read directly rather than through the name
-// service, which a statically linked command cannot load; none where the
-// user has no line there.
-struct TPasswdEntry {
-  std::string name;
-  std::string home;
-};
-std::optional<TPasswdEntry> PasswdEntry(uid_t uid);
 
 // The SHA-256 of bytes, in lower-case hexadecimal.
 std::string Sha256Hex(const std::string& bytes);

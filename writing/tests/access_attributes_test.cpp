@@ -15,10 +15,10 @@
 #include <functional>
 #include <string>
 
-#include "files/birthday_setting.h"
-#include "files/note_adding.h"
 #include "testing/settings_file.h"
 #include "testing/test_folder.h"
+#include "writing/birthday_setting.h"
+#include "writing/note_adding.h"
 
 namespace kalmora {
 namespace {

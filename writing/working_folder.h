@@ -9,7 +9,7 @@
 #include "daylist/date_text.h"
 #include "daylist/day_texts.h"
 #include "files/file_names.h"
-#include "files/note_merging.h"
+#include "writing/note_merging.h"
 
 namespace kalmora {
 

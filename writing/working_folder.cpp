@@ -1,4 +1,4 @@
-#include "files/working_folder.h"
+#include "writing/working_folder.h"
 
 #include "files/conflict_copy.h"
 #include "files/file_error.h"

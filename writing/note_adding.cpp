@@ -1,4 +1,4 @@
-#include "files/note_adding.h"
+#include "writing/note_adding.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,7 +8,7 @@
 #include "files/encoding.h"
 #include "files/file_error.h"
 #include "files/line_reader.h"
-#include "files/rewrite.h"
+#include "writing/rewrite.h"
 
 namespace kalmora {
 namespace {

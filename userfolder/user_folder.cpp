@@ -1,4 +1,4 @@
-#include "files/user_folder.h"
+#include "userfolder/user_folder.h"
 
 #include <fcntl.h>
 #include <nettle/sha2.h>
@@ -18,9 +18,9 @@
 #include "files/file_error.h"
 #include "files/file_names.h"
 #include "files/folder_lock.h"
-#include "files/rewrite.h"
 #include "files/whole_file.h"
-#include "files/working_folder.h"
+#include "writing/rewrite.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 namespace {
@@ -147,20 +147,6 @@ void RefreshNameDays(const std::string& folder, const std::string& shipped, cons
 }
 
 }  // namespace
-
-std::optional<TPasswdEntry> PasswdEntry(uid_t uid) {
-  std::FILE* passwdFile = std::fopen("/etc/passwd", "re");
-  if (!passwdFile) return std::nullopt;
-  std::optional<TPasswdEntry> found;
-  while (const passwd* entry = ::fgetpwent(passwdFile)) {
-    if (entry->pw_uid != uid) continue;
-    found = TPasswdEntry{.name = entry->pw_name ? entry->pw_name : "",
-                         .home = entry->pw_dir ? entry->pw_dir : ""};
-    break;
-  }
-  std::fclose(passwdFile);
-  return found;
-}
 
 std::string UserFolderPath() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/kalmora"; }
 

@@ -1,4 +1,4 @@
-#include "files/rewrite.h"
+#include "writing/rewrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "files/file_bytes.h"
 #include "files/file_error.h"
 #include "files/folder_lock.h"
-#include "files/read_guard.h"
+#include "writing/read_guard.h"
 
 namespace kalmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/read_guard.h"
+#include "writing/read_guard.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "files/birthday_setting.h"
+#include "writing/birthday_setting.h"
 
 #include <optional>
 
 #include "files/file_error.h"
 #include "files/line_reader.h"
 #include "files/loaders.h"
-#include "files/rewrite.h"
+#include "writing/rewrite.h"
 
 namespace kalmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/note_merging.h"
+#include "writing/note_merging.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include "files/file_error.h"
 #include "files/folder_lock.h"
 #include "files/line_reader.h"
-#include "files/note_adding.h"
-#include "files/read_guard.h"
-#include "files/rewrite.h"
-#include "files/working_folder.h"
+#include "writing/note_adding.h"
+#include "writing/read_guard.h"
+#include "writing/rewrite.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/user_folder.h"
+#include "userfolder/user_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

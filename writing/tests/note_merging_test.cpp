@@ -1,4 +1,4 @@
-#include "files/note_merging.h"
+#include "writing/note_merging.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
-#include "files/rewrite.h"
-#include "files/working_folder.h"
 #include "testing/test_folder.h"
+#include "writing/rewrite.h"
+#include "writing/working_folder.h"
 
 namespace kalmora {
 namespace {
