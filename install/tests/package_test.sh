@@ -83,7 +83,5 @@ fi
 for file in $(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^\\.", "", $6); print $6 }'); do
   [ ! -e "$file" ] || fail "$file is left after the purge"
 done
-status=0
-install/tests/upgrade_test.sh "$stage/repository" || status=$?
-[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || fail "the upgrade test"
+install/tests/upgrade_test.sh "$stage/repository" || fail "the upgrade test"
 echo "PASS: package $deb"

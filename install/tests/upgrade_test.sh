@@ -1,6 +1,7 @@
 #!/bin/sh
-# An upgrade as users get it: the previous release (the second entry of
-# debian/changelog, built from its git tag) and this tree, each in a signed
+# An upgrade as users get it: the previous release (the newest in the file
+# releases older than debian/changelog's version, built from the commit
+# recorded there) and this tree, each in a signed
 # apt repository served over http on 127.0.0.1; the old one installed with
 # apt and used as users use it, the source switched, apt upgrade, and then:
 # every user file byte for byte, unmodified name days following the new
@@ -13,15 +14,19 @@
 root=$(cd "$(dirname "$0")/../.." && pwd)
 new_repository=$(cd "$1" && pwd)
 
-previous=$(cd "$root" && dpkg-parsechangelog --offset 1 --count 1 -S Version)
 current=$(cd "$root" && dpkg-parsechangelog -S Version)
-git -C "$root" rev-parse -q --verify "refs/tags/v$previous" >/dev/null ||
-  skip "the tag v$previous of the previous release is not in this clone (git fetch --tags)"
-echo "upgrade from $previous (tag v$previous) to $current"
+# The newest release older than the tree's version, from the file releases.
+previous=$(awk '$1 !~ /^#/ { print $1 }' "$root/releases" | while read -r version; do
+  if dpkg --compare-versions "$version" lt "$current"; then
+    echo "$version"
+    break
+  fi
+done)
+[ -n "$previous" ] || fail "the file releases records no release before $current"
+echo "upgrade from $previous ($(awk -v v="$previous" '$1 == v { print $2 }' "$root/releases")) to $current"
 
 # The previous release, built as it was released.
-git clone -q -c advice.detachedHead=false --branch "v$previous" "$root" "$stage/old"
-old_deb=$stage/old/$("$stage/old/package" | tail -n 1)
+old_deb=$root/$("$root/package" --release "$previous" | tail -n 1)
 served=$stage/served
 mkdir "$served"
 "$root/tools/apt-repository" "$served/old" "$old_deb" >/dev/null
