@@ -77,10 +77,9 @@ TEST_F(FormTest, ALoadJustBeforeMidnightShowsOneDay) {
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   EXPECT_EQ(readings, 1);
   EXPECT_EQ(form->windowTitle(), "Dnes je 24. prosinec 2026 - čtvrtek, Štědrý den");
-  // 1 January 2000 to 24 December 2026, counted by the standard library.
-  using namespace std::chrono;
-  int days = (sys_days{2026y / 12 / 24} - sys_days{2000y / 1 / 1}).count();
-  EXPECT_EQ(form->StatusPanelText().toStdString(), StatusText(days));
+  // 1 January 2000 to 24 December 2026: 9854 days, times 24 and 1440.
+  EXPECT_EQ(form->StatusPanelText(),
+            "Už jsi prožil 9854 dní, což je přibližně 236496 hodin nebo 14189760 minut");
   EXPECT_EQ(Cell(*form, 2, 1), "24.12.");
   EXPECT_FALSE(form->report->model()->index(2, 0).data(Qt::DecorationRole).isNull());
   EXPECT_EQ(Cell(*form, 0, 1), "22.12.");
@@ -275,6 +274,20 @@ TEST_F(FormTest, ReloadReadsTheFilesAgainAndLeavesTheCountdownAlone) {
   form->Reload1->trigger();
   EXPECT_EQ(errors_, QStringList{"File not found."});
   EXPECT_EQ(form->report->model()->rowCount(), 0);
+}
+
+// After a Reload, as after the start, today's row is the current one, whose
+// date Insert offers; the list's first row is a day that has passed.
+TEST_F(FormTest, ReloadKeepsTodaysRowTheCurrentOne) {
+  ShipFiles();
+  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  auto form = Open();
+  form->Reload1->trigger();
+  form->Reload1->trigger();
+  SetClock(nullptr);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+  EXPECT_EQ(Cell(*form, 0, 1), "22.12.");
+  EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), 1).toStdString(), "24.12.");
 }
 
 TEST_F(FormTest, EditOpensTheNotesFileOfTheWorkingFolder) {
