@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "testing/test_folder.h"
@@ -181,6 +184,51 @@ TEST(WriterLock, AnotherUsersLockFileIsReadAndTakenOverOnlyWhereItMayBe) {
       EXPECT_EQ(TakeWriterLock(shared, BecomeAnotherUser), "ok");
     }
     EXPECT_FALSE(std::filesystem::exists(lockFile));
+  }
+}
+
+// Field 22 of /proc/self/stat, when this process started; the fields are
+// counted from the blank after the name, which may hold blanks itself.
+std::string OwnStartTime() {
+  std::ifstream file("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int number = 3; number <= 22; ++number) fields >> field;
+  return field;
+}
+
+// A lock file's stamp names its owner by number, start time and boot: a
+// running process of that number that started at another time or in
+// another boot is not the owner, and its lock file is taken over. A stamp
+// of the number alone is any process's of that number.
+TEST(WriterLock, TakesOverALockFileWhoseNumberNowNamesAnotherProcess) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
+  std::string number = std::to_string(::getpid());
+  std::string start = OwnStartTime();
+  std::string boot;
+  std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+  ASSERT_FALSE(start.empty());
+  ASSERT_EQ(boot.size(), 36u);
+  struct {
+    const char* name;
+    std::string stamp;
+    bool taken;
+  } cases[] = {
+      {"this process", number + " " + start + " " + boot + "\n", false},
+      {"its number alone", number + "\n", false},
+      {"another start", number + " " + std::to_string(std::stoll(start) + 1) + " " + boot + "\n",
+       true},
+      {"another boot", number + " " + start + " 0cc175b9-c0f1-46a8-b31e-9d4e5a4f6a17\n", true},
+  };
+  for (const auto& c : cases) {
+    TClosedFolder closed;
+    std::ofstream(closed.Path() + "/" + TWriterLock::kLockFileName) << c.stamp;
+    EXPECT_EQ(TakeWriterLock(closed.Path()),
+              c.taken ? "ok"
+                      : "složku " + closed.Path() +
+                            " právě používá jiný program (uživatele root); zkuste to znovu")
+        << c.name;
   }
 }
 

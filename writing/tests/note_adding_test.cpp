@@ -1,9 +1,11 @@
 #include "writing/note_adding.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -126,7 +128,7 @@ TEST(NoteDate, ReadsDayAndMonthWithZeroForEvery) {
                           "bell\x07", "del\x7F",
                           "csi\xC2\x9B"
                           "2J",
-                          "\xC2\x80"})
+                          "\xC2\x80", "apc\xC2\x9F"})
     EXPECT_FALSE(IsValidNoteText(bad)) << bad;
 }
 
@@ -150,6 +152,49 @@ TEST(AddNote, CreatesAMissingFileAndReplacesThroughALink) {
   EXPECT_EQ(folder.Listing(), "elsewhere poznamky.ini");
   EXPECT_EQ(std::filesystem::directory_iterator(folder.Path("elsewhere"))->path().filename(),
             "real.ini");
+}
+
+// A notes file that a group shares (mode 0660, the group's) stays the
+// group's after an add: its other members may still add to it.
+TEST(AddNote, KeepsTheGroupAndModeOfASharedFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another group";
+  TTestFolder folder;
+  std::string name = folder.Write("poznamky.ini", "1\n1\nA\n-1\n");
+  ASSERT_EQ(::chown(name.c_str(), 0, 65534), 0);
+  ::chmod(name.c_str(), 0660);
+  AddNote(name, {.day = TDay{2}, .month = TMonth{2}, .text = "B"});
+  struct stat status {};
+  ASSERT_EQ(::stat(name.c_str(), &status), 0);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(status.st_mode & 07777, 0660u);
+  EXPECT_EQ(folder.Read("poznamky.ini"), "1\n1\nA\n2\n2\nB\n-1\n");
+}
+
+// A file that another program keeps open for writing is not rewritten: the
+// add gives up after 2 seconds and says so, and the file is as it was. The
+// add runs in a child that an alarm ends after 10 s, should it wait on.
+TEST(AddNote, RefusesAFileKeptOpenForWritingAfterTwoSeconds) {
+  TTestFolder folder;
+  const std::string bytes = "1\n1\nA\n-1\n";
+  std::string name = folder.Write("poznamky.ini", bytes);
+  int writer = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  auto start = std::chrono::steady_clock::now();
+  std::string result = InChild(
+      [writer] {
+        ::close(writer);
+        ::alarm(10);
+        return true;
+      },
+      [&] { AddNote(name, {.day = TDay{2}, .month = TMonth{2}, .text = "B"}); });
+  auto took = std::chrono::steady_clock::now() - start;
+  ::close(writer);
+  EXPECT_EQ(result,
+            "Poznámku nelze přidat: soubor poznámek právě zapisuje jiný program; zkuste to znovu");
+  EXPECT_GE(took, std::chrono::milliseconds(2000));
+  EXPECT_LT(took, std::chrono::milliseconds(5000));
+  EXPECT_EQ(folder.Read("poznamky.ini"), bytes);
+  EXPECT_EQ(folder.Listing(), "poznamky.ini");
 }
 
 bool AsItIs() { return true; }
