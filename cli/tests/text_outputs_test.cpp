@@ -236,6 +236,32 @@ TEST_F(TextOutputs, ListKeepsItsColumnsOnHolidayRows) {
   EXPECT_EQ(columnOf(autumn[1], "[Den"), notes);  // without notes, in the notes' column
 }
 
+// A holiday whose name-day line is empty names its day alone, in every
+// output: the row shows it, and --ics has the day's event as any named day
+// has, beside the holiday's own; a day with neither a name nor a note has
+// none.
+TEST_F(TextOutputs, AHolidayOnAnEmptyNameDayLineIsNamedAndAnEvent) {
+  folder_.Write("svatky.ini", NameDays({{{3, 25}, "Marián"}}));
+  folder_.Write("poznamky.ini", "-1\n");
+  const TMoment saturday = MakeDate(2027, 3, 27) + 0.5;
+  EXPECT_EQ(Run({"--list", "--tsv", "3"}, saturday).out,
+            "\t2027-03-25\tMarián\t\t\n*\t2027-03-26\tVelký pátek\t\tVelký pátek\n"
+            ">\t2027-03-27\t\t\t\n");
+  std::string ics = Run({"--ics", "3"}, saturday).out;
+  // Each event's first day and summary.
+  std::vector<std::string> events;
+  for (std::size_t at = ics.find("DTSTART;VALUE=DATE:"); at != std::string::npos;
+       at = ics.find("DTSTART;VALUE=DATE:", at + 1)) {
+    std::size_t summary = ics.find("SUMMARY:", at) + 8;
+    events.push_back(ics.substr(at + 19, 8) + " " +
+                     ics.substr(summary, ics.find("\r\n", summary) - summary));
+  }
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"20270325 Svátek: Marián", "20270326 Svátek: Velký pátek",
+                                      "20270326 Velký pátek"}))
+      << ics;
+}
+
 TEST_F(TextOutputs, ListShowsTheWindowsRowsInColumns) {
   TResult result = Run({"--list", "5"});
   EXPECT_EQ(result.status, 0);
