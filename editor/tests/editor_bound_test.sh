@@ -31,10 +31,12 @@ for _ in $(seq 100); do [ -S "$stage/bus" ] && break; sleep 0.05; done
 
 begin=$(date +%s)
 status=0
-DBUS_SESSION_BUS_ADDRESS="unix:path=$stage/bus" timeout 90 \
+DBUS_SESSION_BUS_ADDRESS="unix:path=$stage/bus" timeout 45 \
   sh -c 'trap "" ALRM; exec "$1" "$2"' sh "$editor" "$stage/poznamky.ini" || status=$?
 took=$(( $(date +%s) - begin ))
 echo "kalmora-editor under a bus that never answers, SIGALRM ignored: status $status after $took s"
-[ "$status" -ne 124 ] || fail "it ran on past 90 s"
+[ "$status" -ne 124 ] || fail "it ran on past 45 s"
 [ "$status" -eq 142 ] || fail "status $status: it did not end at its own bound"
+# The window tells the user that the desktop did not answer within 30 s.
+[ "$took" -ge 29 ] && [ "$took" -le 33 ] || fail "it ended after $took s, not at 30 s"
 echo PASS
