@@ -20,7 +20,10 @@ namespace kalmora {
 namespace {
 
 // The desktop's editor, as a user registers one with xdg-mime for plain
-// text: a script that writes the bytes of its argument to a log.
+// text: a script that writes the bytes of its argument to a log. The
+// system's folders of applications and their defaults are private ones,
+// empty but for the MIME database, so that no editor the machine has
+// installed can stand in.
 class EditorTest : public FormFixture {
  protected:
   void SetUp() override {
@@ -30,6 +33,9 @@ class EditorTest : public FormFixture {
     std::string home = desktop_.Root();
     std::filesystem::create_directories(home + "/data/applications");
     std::filesystem::create_directories(home + "/config");
+    std::filesystem::create_directories(home + "/system/data");
+    std::filesystem::create_directories(home + "/system/config");
+    std::filesystem::create_directory_symlink("/usr/share/mime", home + "/system/data/mime");
     desktop_.Write("editor.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + home +
                                     "/log.tmp\"\n"
                                     "mv \"" +
@@ -39,9 +45,9 @@ class EditorTest : public FormFixture {
                    "[Desktop Entry]\nType=Application\nName=Log\nMimeType=text/plain;\n"
                    "Exec=" +
                        desktop_.Path("editor.sh") + " %f\n");
-    for (const char* name :
-         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-          "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DBUS_SESSION_BUS_ADDRESS"}) {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP",
+                             "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "DBUS_SESSION_BUS_ADDRESS", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       ::unsetenv(name);
@@ -49,6 +55,8 @@ class EditorTest : public FormFixture {
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (home + "/system/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (home + "/system/config").c_str(), 1);
     ASSERT_EQ(std::system("xdg-mime default kalmora-test-editor.desktop text/plain"), 0);
     SetEditorLauncher(nullptr);  // the real one
   }
@@ -114,8 +122,8 @@ TEST_F(EditorTest, FindsAnEntryWhoseIdStandsForSubfolders) {
   EXPECT_EQ(Logged(), folder_.Path("poznamky.ini"));
 }
 
-// An editor that cannot be started, as vim's entry (Terminal=true) where no
-// terminal is installed: the window says so in its box, in Czech, with the
+// An editor that cannot be started, as an entry whose program is gone, and
+// no other for plain text: the window says so in its box, in Czech, with the
 // file and how to choose an editor, once the helper has ended; Edit itself
 // returns at once.
 TEST_F(EditorTest, SaysSoWhenNoEditorCanBeStarted) {
