@@ -2,9 +2,11 @@
 // as a test's stand-in for a user's start: prints each error the box would
 // show on standard error, then how many rows the list shows, and ends.
 //   start_probe             Czech date conventions
-//   start_probe --locale    the conventions of the user's locale, as a real
+//   start_probe --locale [YYYY-MM-DD]
+//                           the conventions of the user's locale, as a real
 //                           start takes them; then a Reload, and the status
-//                           text and rows after it
+//                           text and rows after it; with a date, the clock
+//                           stands at noon of that day
 //   start_probe --status    on the platform of the environment (offscreen
 //                           where none is named): the desktop's font, the
 //                           status bar's height and whether its text shows
@@ -22,6 +24,7 @@
 #include <cstring>
 
 #include "daylist/date_text.h"
+#include "daylist/moment.h"
 #include "locale/qt/locale_conventions.h"
 #include "window/Unit1.h"
 #include "window/day_list_model.h"
@@ -83,6 +86,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     ++errors;
   });
+  int year = 0, month = 0, day = 0;
+  if (userLocale && argc > 2 && std::sscanf(argv[2], "%d-%d-%d", &year, &month, &day) == 3)
+    kalmora::SetClock([=] { return kalmora::MakeDate(year, month, day) + 0.5; });
   kalmora::TDateConventions conventions =
       userLocale ? kalmora::ConventionsFromLocale(QLocale::system()) : kalmora::CzechConventions();
   kalmora::TForm1 form(conventions, kalmora::CurrentFolder(), false);
