@@ -39,8 +39,12 @@ namespace {
 int CaptionGap(kalmora::TForm1& form) {
   QHeaderView& header = *form.report->horizontalHeader();
   auto& model = dynamic_cast<kalmora::TDayListModel&>(*form.report->model());
-  auto [captioned, blank] =
+  // Named references, not a structured binding: clang before 16 cannot
+  // capture a binding in a lambda.
+  std::pair<QImage, QImage> images =
       kalmora::testing::WithAndWithoutCaptions(model, [&] { return header.grab().toImage(); });
+  const QImage& captioned = images.first;
+  const QImage& blank = images.second;
   auto inkColumns = [&](int section) {
     int first = INT_MAX, last = -1;
     int start = header.sectionViewportPosition(section);
