@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "daylist/new_note.h"
 #include "files/file_error.h"
@@ -21,11 +22,13 @@ using testing::DropRoot;
 using testing::InChild;
 using testing::TTestFolder;
 
+// The bytes as views of literals: with strings, GCC 12 at -O3 warns that
+// the array's notes may be used uninitialized where it destroys them.
 struct TAddCase {
   const char* name;
-  std::string before;
+  std::string_view before;
   tpoznamka note;
-  std::string after;
+  std::string_view after;
 };
 
 // Each kind of file a user has, and the exact bytes after an add: the other
