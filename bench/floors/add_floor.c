@@ -14,7 +14,8 @@ int main(void) {
   if (fd < 0 || fstat(fd, &status) != 0) return 1;
   char* bytes = malloc((size_t)status.st_size + 1);
   ssize_t have = 0;
-  for (ssize_t got; (got = read(fd, bytes + have, (size_t)(status.st_size + 1 - have))) > 0;) have += got;
+  for (ssize_t got; (got = read(fd, bytes + have, (size_t)(status.st_size + 1 - have))) > 0;)
+    have += got;
   close(fd);
   const char* note = "1\r\n1\r\nNová\r\n";
   int out = open("poznamky.ini.floor.tmp", O_WRONLY | O_CREAT | O_EXCL, 0600);
