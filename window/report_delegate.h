@@ -7,10 +7,6 @@
 
 namespace kalmora {
 
-// Paints the day list's cells. The list keeps its own pale background under
-// any colour scheme, so its cells keep their own text and selection colours
-// too; and the marker image stands centred in its column, however wide the
-// desktop's text makes that column.
 // The part of a cell's text that its one line, `width` pixels wide, can
 // show, elided as the whole would be: shaping kilobytes of text to show
 // their first words is most of a paint.
@@ -20,6 +16,10 @@ QString TextForCell(const QString& text, const QFontMetrics& metrics, int width)
 // paragraph, then the model's own tooltip; empty where neither has any.
 QString CellToolTip(const QString& wholeText, bool cut, const QString& ownTip);
 
+// Paints the day list's cells. The list keeps its own pale background under
+// any colour scheme, so its cells keep their own text and selection colours
+// too; and the marker image stands centred in its column, however wide the
+// desktop's text makes that column.
 class TReportDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
