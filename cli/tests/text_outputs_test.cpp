@@ -13,7 +13,6 @@
 #include "cli/ics_lines.h"
 #include "cli/note_command.h"
 #include "cli/output_table.h"
-#include "cli/terminal_text.h"
 #include "daylist/day_list.h"
 #include "testing/settings_file.h"
 #include "testing/test_folder.h"
@@ -557,12 +556,15 @@ TEST(Ics, EscapesTextsAndFoldsLongLinesBetweenCharacters) {
   EXPECT_EQ(IcsLine("END:VEVENT"), "END:VEVENT\r\n");
 }
 
-// A text written in pieces as it comes folds as the whole line would, with
-// no escape or character cut where a line is folded.
+// A text written in pieces as it comes is escaped and folded as one line:
+// each line as full as 75 octets allow without cutting a character or an
+// escape, the control character shown as U+FFFD, the tab kept.
 TEST(Ics, WritesATextInPiecesAsTheWholeLine) {
-  std::string text;
-  for (int i = 0; i < 40; ++i) text += "Šárka, ž;x\\\t\x1b" + std::string(i % 7, 'y');
-  std::string whole = IcsLine("DESCRIPTION:" + IcsText(ShownText(text)));
+  std::string text, escaped;
+  for (int i = 0; i < 40; ++i) {
+    text += "Šárka, ž;x\\\t\x1b" + std::string(i % 7, 'y');
+    escaped += "Šárka\\, ž\\;x\\\\\t\uFFFD" + std::string(i % 7, 'y');
+  }
   std::string streamed;
   TTextOut out(streamed);
   TIcsLine line(out, "DESCRIPTION:");
@@ -574,11 +576,17 @@ TEST(Ics, WritesATextInPiecesAsTheWholeLine) {
   }
   line.End();
   out.Flush();
-  EXPECT_EQ(streamed, whole);
-  std::string unfolded = Unfolded(whole);
-  EXPECT_EQ(unfolded, "DESCRIPTION:" + IcsText(ShownText(text)));
+  EXPECT_EQ(Unfolded(streamed), "DESCRIPTION:" + escaped);
   // No fold between a backslash and the character it escapes.
-  EXPECT_EQ(whole.find("\\\r\n "), std::string::npos);
+  EXPECT_EQ(streamed.find("\\\r\n "), std::string::npos);
+  // Folded no earlier than it must be: a line but the last lacks less than
+  // the longest unit it cannot cut (U+FFFD, three octets) to 75 octets.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = streamed.find("\r\n", at)) != std::string::npos;
+       at = end + 2)
+    lines.push_back(streamed.substr(at, end - at));
+  ASSERT_GT(lines.size(), 10u);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_GE(lines[i].size(), 73u) << i;
 }
 
 }  // namespace
