@@ -26,7 +26,8 @@ done)
 echo "upgrade from $previous ($(awk -v v="$previous" '$1 == v { print $2 }' "$root/releases")) to $current"
 
 # The previous release, built as it was released.
-old_deb=$root/$("$root/package" --release "$previous" | tail -n 1)
+built=$("$root/package" --release "$previous") || fail "./package --release $previous"
+old_deb=$root/$(echo "$built" | tail -n 1)
 served=$stage/served
 mkdir "$served"
 "$root/tools/apt-repository" "$served/old" "$old_deb" >/dev/null
