@@ -7,6 +7,8 @@
 . "$(dirname "$0")/../../testing/preamble.sh"
 source=$1
 git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || skip "$source is not a git clone"
+[ "$(git -C "$source" rev-parse --is-shallow-repository)" = false ] ||
+  skip "$source is a shallow clone (git fetch --unshallow)"
 changelog_versions() { sed -n 's/^kalmora (\([^)]*\)).*/\1/p'; }
 tree=$(changelog_versions < "$source/debian/changelog" | head -n 1)
 newer=$tree
@@ -24,7 +26,7 @@ while read -r version commit rest; do
   changelog_versions < "$source/debian/changelog" | grep -Fqx "$version" ||
     fail "no entry in debian/changelog"
   git -C "$source" cat-file -e "$commit^{commit}" 2>/dev/null ||
-    fail "the commit $commit is not in this clone (a shallow clone? git fetch --unshallow)"
+    fail "the commit $commit is not in this clone"
   released=$(git -C "$source" show "$commit:debian/changelog" | changelog_versions | head -n 1)
   [ "$released" = "$version" ] || fail "the commit $commit is at $released"
   newer=$version
