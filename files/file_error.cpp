@@ -19,25 +19,44 @@ TFileError::TFileError(int code)
 TFileError::TFileError(int code, TFileErrorKind kind, const std::string& message)
     : std::runtime_error(message), code_(code), kind_(kind) {}
 
+namespace {
+
+// Each code the files raise, with the design's English message and the
+// reason the Czech messages give; nullptr where a code has none of its own.
+struct TCodeTexts {
+  int code;
+  const char* english;
+  const char* czech;
+};
+
+constexpr TCodeTexts kCodeTexts[] = {
+    {kFileNotFound, "File not found", "soubor nebo jeho složka neexistuje"},
+    {kInvalidFilename, "Invalid filename", "cesta k souboru není platná"},
+    {kTooManyOpenFiles, "Too many open files", "je otevřeno příliš mnoho souborů; zkuste to znovu"},
+    {kFileAccessDenied, "File access denied", "do souboru nebo do jeho složky nelze zapisovat"},
+    {kReadBeyondEnd, "Read beyond end of file", nullptr},
+    {kDiskFull, "Disk full", "na disku není dost místa"},
+    {kInvalidNumericInput, "Invalid numeric input", nullptr},
+    {kSystemErrorBase + EIO, nullptr, "chyba čtení nebo zápisu na disku"},
+    {kSystemErrorBase + EBUSY, nullptr, "soubor je právě zaneprázdněn; zkuste to znovu"},
+    {kSystemErrorBase + EAGAIN, nullptr, "soubor je právě zaneprázdněn; zkuste to znovu"},
+    {kSystemErrorBase + EINTR, nullptr, "soubor je právě zaneprázdněn; zkuste to znovu"},
+    {kSystemErrorBase + ETXTBSY, nullptr, "soubor je právě zaneprázdněn; zkuste to znovu"},
+    {kSystemErrorBase + ESTALE, nullptr, "soubor je právě zaneprázdněn; zkuste to znovu"},
+};
+
+const TCodeTexts* TextsOf(int code) {
+  for (const TCodeTexts& texts : kCodeTexts)
+    if (texts.code == code) return &texts;
+  return nullptr;
+}
+
+}  // namespace
+
 std::string FileErrorMessage(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "File not found";
-    case kInvalidFilename:
-      return "Invalid filename";
-    case kTooManyOpenFiles:
-      return "Too many open files";
-    case kFileAccessDenied:
-      return "File access denied";
-    case kReadBeyondEnd:
-      return "Read beyond end of file";
-    case kDiskFull:
-      return "Disk full";
-    case kInvalidNumericInput:
-      return "Invalid numeric input";
-    default:
-      return "I/O error " + std::to_string(code);
-  }
+  const TCodeTexts* texts = TextsOf(code);
+  if (texts && texts->english) return texts->english;
+  return "I/O error " + std::to_string(code);
 }
 
 int FileErrorCode(int errnoValue) {
@@ -71,28 +90,8 @@ void ThrowRefusal(int code, const std::string& reason) {
 }
 
 std::string CzechReason(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "soubor nebo jeho složka neexistuje";
-    case kInvalidFilename:
-      return "cesta k souboru není platná";
-    case kTooManyOpenFiles:
-      return "je otevřeno příliš mnoho souborů; zkuste to znovu";
-    case kFileAccessDenied:
-      return "do souboru nebo do jeho složky nelze zapisovat";
-    case kDiskFull:
-      return "na disku není dost místa";
-    case kSystemErrorBase + EIO:
-      return "chyba čtení nebo zápisu na disku";
-    case kSystemErrorBase + EBUSY:
-    case kSystemErrorBase + EAGAIN:
-    case kSystemErrorBase + EINTR:
-    case kSystemErrorBase + ETXTBSY:
-    case kSystemErrorBase + ESTALE:
-      return "soubor je právě zaneprázdněn; zkuste to znovu";
-    default:
-      break;
-  }
+  const TCodeTexts* texts = TextsOf(code);
+  if (texts && texts->czech) return texts->czech;
   if (code < kSystemErrorBase) return FileErrorMessage(code);
   int errnoValue = code - kSystemErrorBase;
   const char* name = ::strerrorname_np(errnoValue);
