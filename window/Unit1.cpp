@@ -26,13 +26,10 @@
 #include "window/note_dialog.h"
 #include "window/report_delegate.h"
 #include "window/text_scale.h"
+#include "window/window_resources.h"
 #include "writing/birthday_setting.h"
 #include "writing/note_adding.h"
 #include "writing/working_folder.h"
-
-// The marker images are compiled into this library; a static library needs
-// its resources registered by hand.
-static void RegisterResources() { Q_INIT_RESOURCE(resources); }
 
 namespace kalmora {
 
@@ -140,7 +137,7 @@ TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, b
       conventions_(conventions),
       folder_(folder),
       startSwitch_(startSwitch) {
-  RegisterResources();
+  RegisterWindowResources();
   ui_->setupUi(this);
   report = ui_->report;
   StatusBar1 = ui_->StatusBar1;
@@ -347,7 +344,7 @@ std::string TForm1::FolderPath() const {
 void TForm1::Edit1Click() {
   std::string folder = FolderPath();
   setWindowTitle(QString::fromLocal8Bit(folder.data(), static_cast<qsizetype>(folder.size())));
-  CurrentLauncher()(folder + "poznamky.ini");
+  CurrentLauncher()(folder + kNotesFile);
 }
 
 void TForm1::Reload1Click() { FormCreate(); }

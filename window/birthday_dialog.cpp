@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "daylist/typed_date.h"
+#include "window/ok_cancel.h"
 #include "writing/birthday_setting.h"
 
 namespace kalmora {
@@ -21,11 +22,7 @@ TBirthdayDialog::TBirthdayDialog(const TCalendarDate& birthday, const TCalendarD
   RefusalLabel->setWordWrap(true);
   RefusalLabel->hide();
 
-  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  Buttons->button(QDialogButtonBox::Ok)->setText("OK");
-  Buttons->button(QDialogButtonBox::Cancel)->setText("Zrušit");
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Buttons = OkCancelButtons(*this);
   connect(DateEdit, &QLineEdit::textChanged, this, [this] { EnableOk(); });
 
   auto* form = new QFormLayout;

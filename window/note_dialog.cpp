@@ -7,6 +7,7 @@
 #include "daylist/date_text.h"
 #include "daylist/new_note.h"
 #include "daylist/typed_date.h"
+#include "window/ok_cancel.h"
 
 namespace kalmora {
 namespace {
@@ -89,11 +90,7 @@ TNoteDialog::TNoteDialog(const TCalendarDate& date, QWidget* parent)
   TextEdit->setPlaceholderText("například Zavolat babičce");
   TextEdit->setMinimumWidth(TextEdit->fontMetrics().averageCharWidth() * 40);
 
-  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  Buttons->button(QDialogButtonBox::Ok)->setText("OK");
-  Buttons->button(QDialogButtonBox::Cancel)->setText("Zrušit");
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Buttons = OkCancelButtons(*this);
   connect(TextEdit, &QLineEdit::textChanged, this, [this] { EnableOk(); });
   connect(DateEdit, &QLineEdit::textChanged, this, [this] { DateTyped(); });
   connect(HowOftenBox, &QComboBox::currentIndexChanged, this, [this] { ShowShortMonths(); });

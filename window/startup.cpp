@@ -20,11 +20,8 @@
 #include "window/Unit1.h"
 #include "window/shipped_icon.h"
 #include "window/single_instance.h"
+#include "window/window_resources.h"
 #include "writing/working_folder.h"
-
-// The shipped icon is compiled into the window library; a static library
-// needs its resources registered by hand.
-static void RegisterResources() { Q_INIT_RESOURCE(resources); }
 
 namespace kalmora {
 namespace {
@@ -147,7 +144,7 @@ class TOpeningDisplay {
 // entry's StartupWMClass), the Wayland app_id the entry's own name. The icon
 // is the shipped one until the window is shown.
 void SetApplicationIdentity() {
-  RegisterResources();
+  RegisterWindowResources();
   QApplication::setApplicationName("Kalmora");
   QGuiApplication::setDesktopFileName("cz.kalmora.Kalmora");
   QApplication::setWindowIcon(ShippedIcon());
