@@ -9,10 +9,11 @@ fi
 openbox >/dev/null 2>&1 &
 manager=$!
 trap 'kill "$manager" 2>/dev/null || true' EXIT
-# Openbox manages the display once it names itself on the root window; a
-# loaded machine may take longer than a second to get there.
+# Openbox manages the display once it lists the windows it manages on the
+# root window (it names itself there a moment earlier); a loaded machine
+# may take longer than a second to get there.
 tries=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+until xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '(WINDOW)'; do
   tries=$((tries + 1))
   [ "$tries" -lt 150 ] || { echo "openbox did not start within 15 s"; exit 1; }
   sleep 0.1
