@@ -74,7 +74,6 @@ class TDayListView {
   TDayListView(const TSettings& settings, const TNameDayTable& nameDays, const TNoteList& notes,
                TMoment today, const TDayTexts* people = nullptr);
 
-  TRowRange Range() const { return range_; }
   // The rows the calendar holds, from the first on.
   std::int64_t Count() const { return count_; }
   TMoment Today() const { return today_; }

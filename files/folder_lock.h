@@ -55,8 +55,6 @@ class TWriterLock {
   TWriterLock& operator=(const TWriterLock&) = delete;
   ~TWriterLock();
 
-  const std::string& Folder() const { return folder_; }
-
  private:
   void TakeLockFile();
 
