@@ -17,7 +17,8 @@ using kalmora::bench::TBoxCloser;
 void ErrorBox(benchmark::State& state) {
   std::exception_ptr error =
       std::make_exception_ptr(kalmora::TDateError(std::string(state.range(0), 'x')));
-  for (auto _ : state) kalmora::RunGuarded([&] { std::rethrow_exception(error); });
+  for (auto _ : state)
+    kalmora::RunGuarded(kalmora::ShowErrorBox, [&] { std::rethrow_exception(error); });
 }
 BENCHMARK(ErrorBox)
     ->Arg(10)

@@ -1,10 +1,17 @@
-// Kalmora's own start-up, as main runs it, until the list's first paint.
-// Errors go to the standard error stream instead of a box nobody would close;
-// with --error-box as the first argument the real box shows and is closed as
-// soon as it has been painted, to time the box itself.
+// Kalmora's own start-up, as main runs it, on the current folder, until the
+// list's first paint. Errors go to the standard error stream instead of a
+// box nobody would close; with --error-box as the first argument the real
+// box shows and is closed as soon as it has been painted, to time the box
+// itself.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "bench/box_closer.h"
 #include "window/error_box.h"
@@ -12,16 +19,45 @@
 
 using kalmora::bench::TBoxCloser;
 
-int main(int argc, char** argv) {
-  kalmora::TStartupOptions options;
-  options.quitAfterFirstPaint = true;
-  if (argc > 1 && std::strcmp(argv[1], "--error-box") == 0) {
-    argv[1] = argv[0];
-    options.beforeWindow = [] { qApp->installEventFilter(new TBoxCloser(qApp)); };
-    return kalmora::RunKalmora(argc - 1, argv + 1, options);
+namespace {
+
+bool realErrorBox = false;
+
+// Quits once the day list's rows have been painted for the first time.
+class TQuitAfterFirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* view = watched->parent() ? qobject_cast<QAbstractItemView*>(watched->parent()) : nullptr;
+    if (event->type() == QEvent::Paint && view && view->viewport() == watched &&
+        view->objectName() == "report") {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    }
+    return false;
   }
-  kalmora::SetErrorBox([](const QString& text, const QString&) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-  });
-  return kalmora::RunKalmora(argc, argv, options);
+};
+
+// Runs as the start-up makes its application, before the window.
+void WatchTheStart() {
+  qApp->installEventFilter(new TQuitAfterFirstPaint(qApp));
+  if (realErrorBox) qApp->installEventFilter(new TBoxCloser(qApp));
+}
+Q_COREAPP_STARTUP_FUNCTION(WatchTheStart)
+
+void PrintError(const QString& text, const QString&, std::uint64_t) {
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  realErrorBox = argc > 1 && std::strcmp(argv[1], "--error-box") == 0;
+  std::string folder = std::filesystem::current_path().native();
+  std::vector<char*> arguments{argv[0], const_cast<char*>("--folder"), folder.data()};
+  for (int i = realErrorBox ? 2 : 1; i < argc; ++i) arguments.push_back(argv[i]);
+  arguments.push_back(nullptr);
+  int count = static_cast<int>(arguments.size()) - 1;
+  if (realErrorBox) return kalmora::RunKalmora(count, arguments.data());
+  return kalmora::RunKalmora(count, arguments.data(), PrintError);
 }

@@ -5,12 +5,14 @@
 // anything else starts the window program, which lies beside it or in the
 // libexec folder. It reads the user's own working folder, which it makes
 // and fills on the first start, or the folder that --folder names.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,11 +108,13 @@ int WrongUsage(const kalmora::TArgumentError& error) {
 }
 
 // A folder that --folder names, as a path from the root where the current
-// folder can be had, so that errors name their files whole.
+// folder can be had, so that errors name their files whole and the window
+// gets a folder that does not depend on where it starts.
 std::string GivenFolder(const std::string& folder) {
   if (folder.starts_with('/')) return folder;
-  std::string current = kalmora::CurrentFolder();
-  if (current.empty()) return folder;
+  std::error_code failed;
+  std::string current = std::filesystem::current_path(failed).native();
+  if (failed || current.empty()) return folder;
   return folder == "." ? current : kalmora::InFolder(current, folder);
 }
 
@@ -145,15 +149,25 @@ int RunAutostart(bool enable) {
   }
 }
 
-// Starts the window in the working folder, with the arguments that are the
+// Why the window could not go into the folder, as the system says it: not
+// there, not a folder, or not to be searched; 0 where it could.
+int WhyNotEnterable(const std::string& folder) {
+  int opened = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return errno;
+  ::close(opened);
+  return ::access(folder.c_str(), X_OK) == 0 ? 0 : errno;
+}
+
+// Starts the window on the working folder, with the arguments that are the
 // window's own ("-start" first, where given).
 int RunWindow(const std::string& folder, char* program, const std::vector<std::string>& arguments) {
-  if (::chdir(folder.c_str()) != 0) {
+  if (int reason = WhyNotEnterable(folder)) {
     Tell("do pracovní složky " + folder +
-         " nelze vstoupit: " + kalmora::CzechReason(kalmora::FileErrorCode(errno)));
+         " nelze vstoupit: " + kalmora::CzechReason(kalmora::FileErrorCode(reason)));
     return 1;
   }
-  std::vector<char*> argv{program};
+  std::vector<char*> argv{program, const_cast<char*>("--folder"),
+                          const_cast<char*>(folder.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::string window = WindowProgram();

@@ -109,23 +109,6 @@ TFileError InCzech(const TFileError& error, const std::string& whatFailed) {
   return czech;
 }
 
-std::string WorkingFolder() {
-  std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-  if (!path) ThrowSystemError(errno);
-  std::string folder = path.get();
-  if (!folder.ends_with('/')) folder += '/';
-  return folder;
-}
-
-std::string FullPath(const std::string& name) {
-  if (name.starts_with('/')) return name;
-  try {
-    return WorkingFolder() + name;
-  } catch (const TFileError&) {
-    return name;
-  }
-}
-
 std::string FileOfError(const std::exception_ptr& error) { return PlaceOfError(error).File(); }
 
 }  // namespace kalmora

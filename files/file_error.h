@@ -44,14 +44,6 @@ class TFileError : public std::runtime_error, public TErrorPlace {
   TFileErrorKind kind_;
 };
 
-// The working folder's path with a closing "/", as the bytes the file
-// system has: a name need not be valid in any encoding. Raises TFileError.
-std::string WorkingFolder();
-
-// The full path of a file named relative to the working folder; the name
-// as it is when the folder cannot be had.
-std::string FullPath(const std::string& name);
-
 // Runs `read` on the file `name`; a file error that leaves it names the
 // file, and so does a date error that names its line.
 template <typename Read>
@@ -59,10 +51,10 @@ void AboutFile(const std::string& name, Read read) {
   try {
     read();
   } catch (TFileError& error) {
-    if (error.File().empty()) error.SetFile(FullPath(name));
+    if (error.File().empty()) error.SetFile(name);
     throw;
   } catch (TDateError& error) {
-    if (error.Line() > 0 && error.File().empty()) error.SetFile(FullPath(name));
+    if (error.Line() > 0 && error.File().empty()) error.SetFile(name);
     throw;
   }
 }

@@ -135,16 +135,15 @@ std::string OwnerText(uid_t owner) {
 [[noreturn]] void RefuseBusy(const std::string& folder, const TLockFileSeen& seen) {
   std::string whose =
       seen.exists && seen.owner != ::geteuid() ? " (" + OwnerText(seen.owner) + ")" : "";
-  ThrowRefusal(
-      kSystemErrorBase + EBUSY,
-      "složku " + FullPath(folder) + " právě používá jiný program" + whose + "; zkuste to znovu");
+  ThrowRefusal(kSystemErrorBase + EBUSY,
+               "složku " + folder + " právě používá jiný program" + whose + "; zkuste to znovu");
 }
 
 // A lock file that its process left, and that this user may not remove,
 // stays until its owner or the administrator removes it: no wait helps.
 [[noreturn]] void RefuseLeftLockFile(const std::string& folder, const TLockFileSeen& seen) {
   ThrowRefusal(kFileAccessDenied,
-               "složku " + FullPath(folder) + " zamyká soubor " + TWriterLock::kLockFileName + " " +
+               "složku " + folder + " zamyká soubor " + TWriterLock::kLockFileName + " " +
                    OwnerText(seen.owner) +
                    ", který v ní zůstal po ukončeném programu; smazat ho může jen jeho vlastník "
                    "nebo správce");

@@ -33,8 +33,6 @@
 
 namespace kalmora {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // The window is this much wider than the notes column.
@@ -55,33 +53,23 @@ std::string EditorFailure(TEditorEnd end) {
   }
 }
 
-void ShowEditorFailure(const std::string& message, const std::string& path) {
-  RunGuarded([&] {
+void ShowEditorFailure(const TErrorBox& box, const std::string& message, const std::string& path) {
+  RunGuarded(box, [&] {
     TFileError error(kFileNotFound, fkRefusal, message);
     error.SetFile(path);
     throw error;
   });
 }
 
-// The desktop's editor, through the helper; the window hears of a failure
-// later, from the event loop, and says so.
-void OpenWithDesktop(const std::string& path) {
-  QObject* window = Form1 ? static_cast<QObject*>(Form1) : QCoreApplication::instance();
-  bool started = OpenInTextEditor(
-      path, window, [path](TEditorEnd end) { ShowEditorFailure(EditorFailure(end), path); });
+// The desktop's editor, through the helper that the window owns; the window
+// hears of a failure later, from the event loop, and says so.
+void OpenWithDesktop(const std::string& path, QObject& window, const TErrorBox& box) {
+  bool started = OpenInTextEditor(path, &window, [path, box](TEditorEnd end) {
+    ShowEditorFailure(box, EditorFailure(end), path);
+  });
   if (!started)
-    ShowEditorFailure("Poznámky nelze otevřít v editoru: chybí pomocný program kalmora-editor.",
-                      path);
-}
-
-TEditorLauncher& CurrentLauncher() {
-  static TEditorLauncher launcher = OpenWithDesktop;
-  return launcher;
-}
-
-TClock& CurrentClock() {
-  static TClock clock = Now;
-  return clock;
+    ShowEditorFailure(
+        box, "Poznámky nelze otevřít v editoru: chybí pomocný program kalmora-editor.", path);
 }
 
 // Sizes from the settings file go to the window unchecked, but no window
@@ -96,18 +84,13 @@ Qt::Alignment AlignmentNamed(const QString& name) {
 
 }  // namespace
 
-void SetEditorLauncher(TEditorLauncher launcher) {
-  CurrentLauncher() = launcher ? std::move(launcher) : OpenWithDesktop;
-}
-
-void SetClock(TClock clock) { CurrentClock() = clock ? std::move(clock) : TClock(Now); }
-
 bool IsStartSwitch(int argc, char** argv) {
   return argc > 1 && std::strcmp(argv[1], "-start") == 0;
 }
 
-TFolderPreload::TFolderPreload(const TDateConventions& conventions, const std::string& folder) {
-  auto load = [conventions, folder, now = CurrentClock()()] {
+TFolderPreload::TFolderPreload(const TDateConventions& conventions,
+                               const TWindowEnvironment& environment) {
+  auto load = [conventions, folder = environment.folder, now = environment.clock()] {
     TResult result{.now = now, .loaded = {}, .settingsTaken = false, .error = {}};
     try {
       LoadWorkingFolder(folder, TSettingsAccess::saCreateWhenMissing, conventions, now,
@@ -129,13 +112,13 @@ TFolderPreload::TFolderPreload(const TDateConventions& conventions, const std::s
 
 TFolderPreload::TResult TFolderPreload::Take() { return result_.get(); }
 
-TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, bool startSwitch,
-               QWidget* parent, TFolderPreload* preload)
+TForm1::TForm1(const TDateConventions& conventions, TWindowEnvironment environment,
+               bool startSwitch, QWidget* parent, TFolderPreload* preload)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::Form1>()),
       conventions_(conventions),
-      folder_(folder),
+      environment_(std::move(environment)),
       startSwitch_(startSwitch) {
   RegisterWindowResources();
   ui_->setupUi(this);
@@ -152,17 +135,18 @@ TForm1::TForm1(const TDateConventions& conventions, const std::string& folder, b
   ApplyWindowSize();
   SetUpStatusBar();
   SetUpMenu();
-  connect(Timer1, &TAutoCloseTimer::Timer, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
+  connect(Timer1, &TAutoCloseTimer::Timer, this, [this] { Guarded([this] { Timer1Timer(); }); });
   // Whoever uses the window keeps it: the -start countdown ends for good.
   connect(new TFirstUse(this), &TFirstUse::Used, Timer1, &TAutoCloseTimer::StopForGood);
   FollowDayAndFiles();
 
-  Form1 = this;
-  RunGuarded([this, preload] { preload ? FormCreateFrom(preload->Take()) : FormCreate(); });
+  Guarded([this, preload] { preload ? FormCreateFrom(preload->Take()) : FormCreate(); });
 }
 
-TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
+TForm1::~TForm1() = default;
+
+void TForm1::Guarded(const std::function<void()>& handler) const {
+  RunGuarded(environment_.errorBox, handler);
 }
 
 void TForm1::SetUpList() {
@@ -227,11 +211,10 @@ void TForm1::SetUpMenu() {
   new TKeyboardContextMenu(*report, [this] { PopupMenuAtCurrentRow(); });
   auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
-  connect(Edit1, &QAction::triggered, this, [this] { RunGuarded([this] { Edit1Click(); }); });
-  connect(Reload1, &QAction::triggered, this, [this] { RunGuarded([this] { Reload1Click(); }); });
-  connect(NewNote1, &QAction::triggered, this, [this] { RunGuarded([this] { NewNote1Click(); }); });
-  connect(Birthday1, &QAction::triggered, this,
-          [this] { RunGuarded([this] { Birthday1Click(); }); });
+  connect(Edit1, &QAction::triggered, this, [this] { Guarded([this] { Edit1Click(); }); });
+  connect(Reload1, &QAction::triggered, this, [this] { Guarded([this] { Reload1Click(); }); });
+  connect(NewNote1, &QAction::triggered, this, [this] { Guarded([this] { NewNote1Click(); }); });
+  connect(Birthday1, &QAction::triggered, this, [this] { Guarded([this] { Birthday1Click(); }); });
 }
 
 // The clock is read once: a load just before midnight shows one day in the
@@ -240,10 +223,10 @@ void TForm1::FormCreate() {
   model_->Clear();
   fileWatcher_->Snapshot();
   auto ownSettings = qScopeGuard([this] { fileWatcher_->TakeIfCreated(kSettingsFile); });
-  TMoment now = CurrentClock()();
-  LoadWorkingFolder(folder_, TSettingsAccess::saCreateWhenMissing, conventions_, now, loaded_,
-                    [&] { TakeSettings(now); });
-  LoadPeople(folder_, loaded_);
+  TMoment now = environment_.clock();
+  LoadWorkingFolder(environment_.folder, TSettingsAccess::saCreateWhenMissing, conventions_, now,
+                    loaded_, [&] { TakeSettings(now); });
+  LoadPeople(environment_.folder, loaded_);
   ShowLoaded(now);
 }
 
@@ -311,16 +294,17 @@ void TForm1::Timer1Timer() { close(); }
 // Both wait while a dialog or the error box is open.
 void TForm1::FollowDayAndFiles() {
   pendingReload_ = new TPendingReload(this);
-  fileWatcher_ = new TFolderWatcher(folder_, {kSettingsFile, kNameDaysFile, kNotesFile}, this);
-  dayWatcher_ = new TDayTurnWatcher([] { return CurrentClock()(); }, this);
+  fileWatcher_ =
+      new TFolderWatcher(environment_.folder, {kSettingsFile, kNameDaysFile, kNotesFile}, this);
+  dayWatcher_ = new TDayTurnWatcher(environment_.clock, this);
   connect(fileWatcher_, &TFolderWatcher::FilesChanged, this,
           [this] { pendingReload_->Ask(rrFilesChanged); });
   connect(dayWatcher_, &TDayTurnWatcher::DayTurned, this,
           [this] { pendingReload_->Ask(rrDayTurned); });
   connect(pendingReload_, &TPendingReload::FollowFiles, this,
-          [this] { RunGuarded([this] { FollowFiles(); }); });
+          [this] { Guarded([this] { FollowFiles(); }); });
   connect(pendingReload_, &TPendingReload::TurnDay, this,
-          [this] { RunGuarded([this] { TurnDay(); }); });
+          [this] { Guarded([this] { TurnDay(); }); });
 }
 
 void TForm1::FollowFiles() {
@@ -337,14 +321,16 @@ void TForm1::FollowFiles() {
 void TForm1::TurnDay() { FormCreate(); }
 
 // The working folder's path with a closing "/", as the caption shows it.
-std::string TForm1::FolderPath() const {
-  return folder_.empty() ? WorkingFolder() : InFolder(folder_, "");
-}
+std::string TForm1::FolderPath() const { return InFolder(environment_.folder, ""); }
 
 void TForm1::Edit1Click() {
   std::string folder = FolderPath();
   setWindowTitle(QString::fromLocal8Bit(folder.data(), static_cast<qsizetype>(folder.size())));
-  CurrentLauncher()(folder + kNotesFile);
+  std::string notes = folder + kNotesFile;
+  if (environment_.launcher)
+    environment_.launcher(notes);
+  else
+    OpenWithDesktop(notes, *this, environment_.errorBox);
 }
 
 void TForm1::Reload1Click() { FormCreate(); }
@@ -352,18 +338,19 @@ void TForm1::Reload1Click() { FormCreate(); }
 // The date of the current row, or today's where no row is current.
 void TForm1::NewNote1Click() {
   std::optional<TMoment> rowDate = model_->DateOfRow(report->currentIndex().row());
-  TNoteDialog dialog(SplitDate(rowDate.value_or(CurrentClock()())), this);
+  TNoteDialog dialog(SplitDate(rowDate.value_or(environment_.clock())), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  AddNote(InFolder(folder_, kNotesFile), dialog.Note());
+  AddNote(InFolder(environment_.folder, kNotesFile), dialog.Note());
   Reload1Click();
   TCalendarDate date = dialog.RowDate();
   MakeCurrent(MakeDate(date.year, date.month, date.day));
 }
 
 void TForm1::Birthday1Click() {
-  TBirthdayDialog dialog(SplitDate(loaded_.settings.birthday), SplitDate(CurrentClock()()), this);
+  TBirthdayDialog dialog(SplitDate(loaded_.settings.birthday), SplitDate(environment_.clock()),
+                         this);
   if (dialog.exec() != QDialog::Accepted) return;
-  SetBirthday(InFolder(folder_, kSettingsFile), dialog.Birthday());
+  SetBirthday(InFolder(environment_.folder, kSettingsFile), dialog.Birthday());
   Reload1Click();
 }
 

@@ -23,6 +23,7 @@
 #include "window/folder_watcher.h"
 #include "window/pending_reload.h"
 #include "window/people_warning.h"
+#include "window/window_environment.h"
 #include "writing/working_folder.h"
 
 namespace Ui {
@@ -31,18 +32,9 @@ class Form1;
 
 namespace kalmora {
 
-// Opens a file, named by its bytes, in the desktop's text editor without
-// waiting; tests put a recorder in its place.
-using TEditorLauncher = std::function<void(const std::string& path)>;
-void SetEditorLauncher(TEditorLauncher launcher);
-
-// Where a load reads the time; tests put a clock of their own in its place.
-using TClock = std::function<TMoment()>;
-void SetClock(TClock clock);
-
 // The window's first load, begun on a thread of its own before Qt starts, so
-// that large files are read while Qt sets itself up. The clock is read when
-// it begins.
+// that large files are read while Qt sets itself up. The environment's clock
+// is read when it begins, and its folder is the one read.
 class TFolderPreload {
  public:
   struct TResult {
@@ -52,7 +44,7 @@ class TFolderPreload {
     std::exception_ptr error;
   };
 
-  TFolderPreload(const TDateConventions& conventions, const std::string& folder);
+  TFolderPreload(const TDateConventions& conventions, const TWindowEnvironment& environment);
   // Waits for the load, which waits for nothing without a bound.
   TResult Take();
 
@@ -68,11 +60,11 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Shows the files of the working folder `folder` ("" for the current
-  // one). Runs the load sequence before it returns; its errors are shown at
-  // once.
-  // With `preload`, its load is the first one.
-  TForm1(const TDateConventions& conventions, const std::string& folder, bool startSwitch,
+  // Shows the files of the environment's working folder, going by its clock
+  // and showing errors in its error box. Runs the load sequence before it
+  // returns; its errors are shown at once. With `preload`, its load is the
+  // first one.
+  TForm1(const TDateConventions& conventions, TWindowEnvironment environment, bool startSwitch,
          QWidget* parent = nullptr, TFolderPreload* preload = nullptr);
   ~TForm1() override;
 
@@ -132,10 +124,11 @@ class TForm1 : public QMainWindow {
   void ShowDayList(const TDayListView& rows, TMoment today);
   void MakeCurrent(TMoment date);
   std::string FolderPath() const;
+  void Guarded(const std::function<void()>& handler) const;
 
   std::unique_ptr<Ui::Form1> ui_;
   TDateConventions conventions_;
-  std::string folder_;
+  TWindowEnvironment environment_;
   bool startSwitch_;
   TLoadedFolder loaded_;
   TPeopleWarning peopleWarning_;
@@ -151,9 +144,6 @@ class TForm1 : public QMainWindow {
   TDayTurnWatcher* dayWatcher_ = nullptr;
   TPendingReload* pendingReload_ = nullptr;
 };
-
-// The main window, set before its load sequence first runs.
-extern TForm1* Form1;
 
 // Whether the first argument is "-start", byte for byte.
 bool IsStartSwitch(int argc, char** argv);

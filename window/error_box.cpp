@@ -23,7 +23,13 @@ void MakeRoomForTheTitle(QMessageBox& box) {
                   layout->rowCount(), 0, 1, layout->columnCount());
 }
 
-void ShowMessageBox(const QString& text, const QString& file, std::uint64_t line) {
+QString PathText(const std::string& path) {
+  return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+}  // namespace
+
+void ShowErrorBox(const QString& text, const QString& file, std::uint64_t line) {
   QString place = PlaceText(file, line);
   QString shown = place.isEmpty() ? text : text + "\n\n" + place;
   QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), shown,
@@ -34,17 +40,6 @@ void ShowMessageBox(const QString& text, const QString& file, std::uint64_t line
   box.exec();
 }
 
-QString PathText(const std::string& path) {
-  return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
-}
-
-TErrorBoxWithLine& CurrentErrorBox() {
-  static TErrorBoxWithLine box = ShowMessageBox;
-  return box;
-}
-
-}  // namespace
-
 QString PlaceText(const QString& file, std::uint64_t line) {
   QStringList place;
   if (!file.isEmpty()) place << "Soubor: " + file;
@@ -52,27 +47,13 @@ QString PlaceText(const QString& file, std::uint64_t line) {
   return place.join('\n');
 }
 
-void SetErrorBox(TErrorBoxWithLine box) {
-  CurrentErrorBox() = box ? std::move(box) : ShowMessageBox;
-}
-
-void SetErrorBox(TErrorBox box) {
-  if (!box) return SetErrorBox(nullptr);
-  SetErrorBox([box = std::move(box)](const QString& text, const QString& file, std::uint64_t) {
-    box(text, file);
-  });
-}
-
-void SetErrorBox(std::nullptr_t) { CurrentErrorBox() = ShowMessageBox; }
-
-void RunGuarded(const std::function<void()>& handler) {
+void RunGuarded(const TErrorBox& box, const std::function<void()>& handler) {
   try {
     handler();
   } catch (...) {
     std::exception_ptr error = std::current_exception();
     TErrorPlace place = PlaceOfError(error);
-    CurrentErrorBox()(QString::fromStdString(ErrorText(error)), PathText(place.File()),
-                      place.Line());
+    box(QString::fromStdString(ErrorText(error)), PathText(place.File()), place.Line());
   }
 }
 

@@ -37,7 +37,7 @@ TFolderWatcher::TFolderWatcher(const std::string& folder, std::vector<std::strin
   connect(&longest_, &QTimer::timeout, this, [this] { Settled(); });
   // The folder tells of renames, new and removed files; the files of
   // changes in place, which leave the folder as it was.
-  watch_.addPath(PathOf(folder_.empty() ? "." : folder_));
+  watch_.addPath(PathOf(folder_));
   WatchFiles();
   connect(&watch_, &QFileSystemWatcher::directoryChanged, this, [this] { Stirred(); });
   connect(&watch_, &QFileSystemWatcher::fileChanged, this, [this] { Stirred(); });

@@ -83,7 +83,7 @@ std::optional<sockaddr_un> AddressOf(const std::string& path) {
 // device and inode; none where it cannot be had.
 std::optional<std::string> SocketPath(const std::string& folder, const char* runtimeFolder) {
   struct stat status {};
-  if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return std::nullopt;
+  if (::stat(folder.c_str(), &status) != 0) return std::nullopt;
   std::optional<std::string> privateFolder = PrivateFolder(runtimeFolder);
   if (!privateFolder) return std::nullopt;
   char name[64];

@@ -26,7 +26,7 @@ class TSingleInstance {
     skAlone,   // no rendezvous to be had: a window of its own, unannounced
   };
 
-  // Looks for the open window of `folder` ("" for the current folder) under
+  // Looks for the open window of `folder` under
   // `runtimeFolder` (the value of XDG_RUNTIME_DIR, null where it is unset),
   // and hands it `activationToken` (XDG_ACTIVATION_TOKEN, which lets it take
   // the focus on Wayland; null for none). Waits for another start or window

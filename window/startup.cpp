@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "locale/qt/locale_conventions.h"
 #include "window/Unit1.h"
@@ -168,9 +169,38 @@ void CentreOnScreen(QWidget& window) {
   window.move(frame.topLeft());
 }
 
+// The arguments as the command gives them: "--folder" and the folder first,
+// then the window's own. The folder is taken out before Qt reads the rest,
+// so that a folder named like one of Qt's options stays a folder.
+struct TWindowArguments {
+  std::optional<std::string> folder;
+  std::vector<char*> rest;  // the program's name first, as argv has it
+  int count = 0;
+};
+
+TWindowArguments SplitArguments(int argc, char** argv) {
+  TWindowArguments arguments;
+  int next = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--folder") == 0 && *argv[2]) {
+    arguments.folder = argv[2];
+    next = 3;
+  }
+  arguments.rest.push_back(argv[0]);
+  for (int i = next; i < argc; ++i) arguments.rest.push_back(argv[i]);
+  arguments.count = static_cast<int>(arguments.rest.size());
+  arguments.rest.push_back(nullptr);
+  return arguments;
+}
+
 }  // namespace
 
-int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
+int RunKalmora(int argc, char** argv, TErrorBox errorBox) {
+  TWindowArguments arguments = SplitArguments(argc, argv);
+  if (!arguments.folder) {
+    std::fputs("kalmora-window: chybí --folder SLOŽKA; okno Kalmory spouští příkaz kalmora.\n",
+               stderr);
+    return 2;
+  }
   if (NoDisplayToShowOn()) {
     std::fputs(
         "kalmora: Kalmora potřebuje grafickou plochu, ale žádnou nenašla: není nastavena "
@@ -179,30 +209,26 @@ int RunKalmora(int argc, char** argv, const TStartupOptions& options) {
     return 1;
   }
   // Read before Qt takes its own options out of the arguments.
-  bool startSwitch = IsStartSwitch(argc, argv);
-  std::string folder = CurrentFolder();
+  bool startSwitch = IsStartSwitch(arguments.count, arguments.rest.data());
+  TWindowEnvironment environment{
+      .folder = *arguments.folder, .clock = Now, .launcher = {}, .errorBox = std::move(errorBox)};
   // Where the folder's window is open already, it comes to the front, and
   // this start, -start or not, does nothing else; it needs no Qt for that.
-  TSingleInstance instance(folder, std::getenv("XDG_RUNTIME_DIR"),
+  TSingleInstance instance(environment.folder, std::getenv("XDG_RUNTIME_DIR"),
                            std::getenv("XDG_ACTIVATION_TOKEN"));
   if (instance.StartKind() == TSingleInstance::skRaised) return 0;
   // The files are read while Qt starts: with many notes that is most of a
   // start. The locale's conventions are the environment's, with or without
   // an application.
   TDateConventions conventions = ConventionsFromLocale(QLocale::system());
-  TFolderPreload preload(conventions, folder);
+  TFolderPreload preload(conventions, environment);
   std::optional<TOpeningDisplay> opening(std::in_place);
-  QApplication application(argc, argv);
+  QApplication application(arguments.count, arguments.rest.data());
   opening.reset();
   SetApplicationIdentity();
-  if (options.beforeWindow) options.beforeWindow();
 
-  TForm1 form(conventions, folder, startSwitch, nullptr, &preload);
+  TForm1 form(conventions, std::move(environment), startSwitch, nullptr, &preload);
   TAfterFirstPaint themeIcon(*form.report->viewport(), kThemeIconDelay, TakeThemeIcon);
-  std::optional<TAfterFirstPaint> quitter;
-  if (options.quitAfterFirstPaint)
-    quitter.emplace(*form.report->viewport(), std::chrono::milliseconds(0),
-                    [] { QCoreApplication::quit(); });
   instance.Serve(form);
   CentreOnScreen(form);
   form.show();

@@ -168,7 +168,7 @@ TCopyMerge MergeConflictCopy(const std::string& notes, const std::string& copy) 
 std::vector<TCopyMerge> MergeConflictCopies(const std::string& folder) {
   std::vector<TCopyMerge> merges;
   std::string notes = InFolder(folder, kNotesFile);
-  for (const std::string& copy : FindNotesCopies(folder.empty() ? "." : folder))
+  for (const std::string& copy : FindNotesCopies(folder))
     merges.push_back(MergeConflictCopy(notes, copy));
   return merges;
 }

@@ -8,16 +8,7 @@
 namespace kalmora {
 
 std::string InFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-std::string CurrentFolder() {
-  try {
-    return WorkingFolder();
-  } catch (const TFileError&) {
-    return "";
-  }
 }
 
 void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
@@ -35,7 +26,7 @@ void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
     loaded.copies = MergeConflictCopies(folder);
   } else {
     loaded.copies.clear();
-    for (const std::string& copy : FindNotesCopies(folder.empty() ? "." : folder))
+    for (const std::string& copy : FindNotesCopies(folder))
       loaded.copies.push_back({.copy = copy, .added = 0, .waits = true, .problem = {}});
   }
   LoadNotes(ReadableName(InFolder(folder, kNotesFile)), loaded.notes);

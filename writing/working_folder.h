@@ -34,14 +34,8 @@ struct TLoadedFolder {
   std::vector<std::string> peopleWarnings;
 };
 
-// A file of a folder by its path; of the folder "", the current one, by the
-// name alone.
+// A file of a folder by its path, with one "/" between them.
 std::string InFolder(const std::string& folder, const std::string& name);
-
-// The path of the current folder for the front ends to load, as the file
-// system has its bytes; "" where it cannot be had (removed meanwhile), so
-// that the files are named as they are.
-std::string CurrentFolder();
 
 // One load of the working folder `folder`, as every front end reads it: the
 // settings, then `settingsTaken` (where the window applies them, so that

@@ -82,7 +82,7 @@ race() { # in-place|rename
   wait "$saver" || true
   saver=""
   copies=$(ls -A | grep -c 'kalmora-conflict' || true)
-  timeout 30 "$window" -start >/dev/null 2>&1 || fail "the window did not load and close"
+  timeout 30 "$window" --folder "$PWD" -start >/dev/null 2>&1 || fail "the window did not load and close"
   left=$(ls -A | grep -c 'kalmora-conflict' || true)
   i=0
   while [ "$i" -lt "$rounds" ]; do

@@ -58,7 +58,7 @@ class EditorTest : public FormFixture {
     ::setenv("XDG_DATA_DIRS", (home + "/system/data").c_str(), 1);
     ::setenv("XDG_CONFIG_DIRS", (home + "/system/config").c_str(), 1);
     ASSERT_EQ(std::system("xdg-mime default kalmora-test-editor.desktop text/plain"), 0);
-    SetEditorLauncher(nullptr);  // the real one
+    environment_.launcher = nullptr;  // the real one
   }
 
   void TearDown() override {

@@ -275,9 +275,8 @@ TEST_F(DesktopTest, NoDateOrCaptionIsCutUnderAnyDesktopFont) {
 // Sunday the 27th.
 TEST_F(DesktopTest, AScreenReaderHearsTheMarkersAndTheListsName) {
   ShipFiles();
-  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  PinClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
-  SetClock(nullptr);
   form->show();
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->report);
   ASSERT_NE(list, nullptr);
@@ -328,9 +327,8 @@ TEST_F(DesktopTest, HolidaysHaveAMarkerOfTheirOwnUnderALightAndADarkScheme) {
   for (bool dark : {false, true}) {
     const char* scheme = dark ? "dark" : "light";
     QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
-    SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+    PinClock([] { return MakeDate(2026, 12, 24) + 0.5; });
     auto form = Open();
-    SetClock(nullptr);
     form->show();
     form->report->selectRow(4);
     QImage image = form->report->viewport()->grab().toImage();
@@ -366,9 +364,8 @@ TEST_F(DesktopTest, AHolidaysRowNamesItAndACutCellShowsItsWholeText) {
   const std::string longNote =
       "Vinobraní u babičky na Mělnicku, vezmi košík, nůžky a svetr na večer";
   ShipFiles("9\n28\n" + longNote + "\n9\n29\n" + longNote + "\n");
-  SetClock([] { return MakeDate(2026, 9, 28) + 0.5; });
+  PinClock([] { return MakeDate(2026, 9, 28) + 0.5; });
   auto form = Open();
-  SetClock(nullptr);
   form->show();
   QApplication::setActiveWindow(form.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

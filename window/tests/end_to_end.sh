@@ -23,7 +23,7 @@ xvfb-run -a "$kalmora" --folder . &
 runner=$!
 sleep 3
 kill -0 "$runner" 2>/dev/null || fail "without -start the window closed"
-pid=$(pgrep -P "$runner" -f "^$kalmora\$" || true)
+pid=$(pgrep -P "$runner" -f "^$kalmora --folder " || true)
 [ -n "$pid" ] && kill "$pid"
 # The display goes once the window has; a watchdog ends it after 10 s.
 (sleep 10; kill "$runner") >/dev/null 2>&1 &

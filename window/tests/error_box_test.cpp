@@ -44,12 +44,11 @@ TEST(WithFullStop, AddsAFullStopAfterCharactersBeyondIt) {
 
 TEST(RunGuarded, ShowsEachErrorOnceAndCarriesOn) {
   QStringList shown;
-  SetErrorBox([&](const QString& text, const QString&) { shown << text; });
-  RunGuarded([] { throw std::runtime_error("Invalid numeric input"); });
-  RunGuarded([] {});
-  RunGuarded([] { throw 42; });
-  RunGuarded([] { throw TDateError(std::string("1.1.\0x", 6)); });
-  SetErrorBox(nullptr);
+  TErrorBox box = [&](const QString& text, const QString&, std::uint64_t) { shown << text; };
+  RunGuarded(box, [] { throw std::runtime_error("Invalid numeric input"); });
+  RunGuarded(box, [] {});
+  RunGuarded(box, [] { throw 42; });
+  RunGuarded(box, [] { throw TDateError(std::string("1.1.\0x", 6)); });
   EXPECT_EQ(shown, (QStringList{"Invalid numeric input.", "Unknown error.",
                                 QString::fromUtf8("'1.1.\0x' is not a valid date.", 29)}));
 }
@@ -58,14 +57,13 @@ TEST(RunGuarded, ShowsEachErrorOnceAndCarriesOn) {
 // quotes the start of the text, cut between characters, and "…".
 TEST(RunGuarded, QuotesAtMostTheStartOfALongText) {
   QStringList shown;
-  SetErrorBox([&](const QString& text, const QString&) { shown << text; });
+  TErrorBox box = [&](const QString& text, const QString&, std::uint64_t) { shown << text; };
   std::string exact(4096, '1');
   std::string cutInsideACharacter =
       std::string(4095, 'x') + "\u010D" + std::string(10'000'000, 'y');
-  RunGuarded([&] { throw TDateError(exact); });
-  RunGuarded([&] { throw TDateError(cutInsideACharacter); });
-  RunGuarded([&] { throw TDateError(std::string(5000, '2')); });
-  SetErrorBox(nullptr);
+  RunGuarded(box, [&] { throw TDateError(exact); });
+  RunGuarded(box, [&] { throw TDateError(cutInsideACharacter); });
+  RunGuarded(box, [&] { throw TDateError(std::string(5000, '2')); });
   ASSERT_EQ(shown.size(), 3);
   EXPECT_EQ(shown[0], QString::fromStdString("'" + exact + "' is not a valid date."));
   EXPECT_EQ(shown[1], "'" + QString(4095, u'x') + "…' is not a valid date.");
@@ -76,23 +74,20 @@ TEST(RunGuarded, QuotesAtMostTheStartOfALongText) {
 // it is; other errors name none.
 TEST(RunGuarded, NamesTheFileOfAFileError) {
   testing::TTestFolder folder;
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.Root());
   folder.Write("setup.ini", "a\n1x\n");
   QStringList texts, files;
-  SetErrorBox([&](const QString& text, const QString& file) {
+  TErrorBox box = [&](const QString& text, const QString& file, std::uint64_t) {
     texts << text;
     files << file;
-  });
+  };
   TSettings settings;
   TNameDayTable nameDays;
   TNoteList notes;
-  RunGuarded([&] { LoadSettings("setup.ini", CzechConventions(), Now(), settings); });
-  RunGuarded([&] { LoadNameDays("svatky.ini", nameDays); });
-  RunGuarded([&] { LoadNotes(folder.Path("poznamky.ini"), notes); });
-  RunGuarded([] { throw TDateError("x"); });
-  SetErrorBox(nullptr);
-  std::filesystem::current_path(previous);
+  RunGuarded(box,
+             [&] { LoadSettings(folder.Path("setup.ini"), CzechConventions(), Now(), settings); });
+  RunGuarded(box, [&] { LoadNameDays(folder.Path("svatky.ini"), nameDays); });
+  RunGuarded(box, [&] { LoadNotes(folder.Path("poznamky.ini"), notes); });
+  RunGuarded(box, [] { throw TDateError("x"); });
   EXPECT_EQ(texts, (QStringList{"Invalid numeric input.", "File not found.", "File not found.",
                                 "'x' is not a valid date."}));
   QString root = QString::fromStdString(folder.Root());
@@ -106,15 +101,14 @@ TEST(RunGuarded, NamesTheLineOfABadLine) {
   std::string setup = folder.Write("setup.ini", "a\n367\nb\n 2x\n");
   std::string notes = folder.Write("poznamky.ini", "1\n1\nNový rok\n\n\n1227Z editoru12\n");
   QStringList places;
-  SetErrorBox([&](const QString&, const QString& file, std::uint64_t line) {
+  TErrorBox box = [&](const QString&, const QString& file, std::uint64_t line) {
     places << PlaceText(file, line);
-  });
+  };
   TSettings settings;
   TNoteList list;
-  RunGuarded([&] { LoadSettings(setup, CzechConventions(), Now(), settings); });
-  RunGuarded([&] { LoadNotes(notes, list); });
-  RunGuarded([] { throw TDateError("x"); });
-  SetErrorBox(nullptr);
+  RunGuarded(box, [&] { LoadSettings(setup, CzechConventions(), Now(), settings); });
+  RunGuarded(box, [&] { LoadNotes(notes, list); });
+  RunGuarded(box, [] { throw TDateError("x"); });
   EXPECT_EQ(places,
             (QStringList{QString::fromStdString("Soubor: " + setup + "\nřádek 4"),
                          QString::fromStdString("Soubor: " + notes + "\nřádek 6"), QString()}));
@@ -145,7 +139,7 @@ class TBoxReader : public QObject {
 TEST(ShowError, TheRealBoxShowsTheTextAsPlainText) {
   TBoxReader reader;
   qApp->installEventFilter(&reader);
-  RunGuarded([] { throw TDateError("<b>1.1.</b>"); });
+  RunGuarded(ShowErrorBox, [] { throw TDateError("<b>1.1.</b>"); });
   qApp->removeEventFilter(&reader);
   EXPECT_EQ(reader.texts, QStringList{"'<b>1.1.</b>' is not a valid date."});
   EXPECT_EQ(reader.plain, QList<bool>{true});
@@ -157,13 +151,13 @@ TEST(ShowError, TheRealBoxShowsTheTextAsPlainText) {
 TEST(ShowError, TheRealBoxNamesTheFileAndHasRoomForItsTitle) {
   TBoxReader reader;
   qApp->installEventFilter(&reader);
-  RunGuarded([] {
+  RunGuarded(ShowErrorBox, [] {
     TFileError error(kFileNotFound);
     error.SetFile("/home/eva/.local/share/kalmora/svatky.ini");
     throw error;
   });
-  RunGuarded([] { throw TFileError(kDiskFull); });
-  RunGuarded([] {
+  RunGuarded(ShowErrorBox, [] { throw TFileError(kDiskFull); });
+  RunGuarded(ShowErrorBox, [] {
     TFileError error(kInvalidNumericInput);
     error.SetFile("/home/eva/.local/share/kalmora/poznamky.ini");
     error.SetLine(7);

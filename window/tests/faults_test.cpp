@@ -184,7 +184,9 @@ TEST(Faults, AStartWithoutAThreadToSpareReadsItsFilesAllTheSame) {
         return testing::DropRoot() && ::setrlimit(RLIMIT_NPROC, &none) == 0;
       },
       [&] {
-        TFolderPreload preload(CzechConventions(), folder.Root());
+        TWindowEnvironment environment;
+        environment.folder = folder.Root();
+        TFolderPreload preload(CzechConventions(), environment);
         TFolderPreload::TResult loaded = preload.Take();
         if (loaded.error) std::rethrow_exception(loaded.error);
         if (loaded.loaded.notes.Count() != 1 || !loaded.settingsTaken)

@@ -28,16 +28,12 @@ class FollowFilesTest : public FormFixture {
   // On Saturday 26 December 2026 at noon; the current row is 31 December.
   std::unique_ptr<TForm1> OpenOnTheLastDay() {
     ShipFiles("12\n24\nŠtědrý den\n");
-    SetClock([] { return MakeDate(2026, 12, 26) + 0.5; });
+    PinClock([] { return MakeDate(2026, 12, 26) + 0.5; });
     auto form = Open();
     form->report->setCurrentIndex(form->report->model()->index(kLastDayRow, kDateColumn));
     QObject::connect(form->report->model(), &QAbstractItemModel::modelReset, form.get(),
                      [this] { ++resets_; });
     return form;
-  }
-  void TearDown() override {
-    SetClock(nullptr);
-    FormFixture::TearDown();
   }
   // A load empties the list and fills it: two resets.
   int Reloads() const { return resets_ / 2; }
@@ -137,11 +133,7 @@ TEST_F(FollowFilesTest, AnOpenDialogHoldsTheReloadUntilItCloses) {
       {"the note dialog", [](TForm1& form) { form.NewNote1->trigger(); }},
       {"the birthday dialog", [](TForm1& form) { form.Birthday1->trigger(); }},
       {"the error box",
-       [this](TForm1&) {
-         SetErrorBox(nullptr);
-         RunGuarded([] { throw std::runtime_error("Zkouška"); });
-         FormFixture::SetUp();  // the recorder again
-       }},
+       [](TForm1&) { RunGuarded(ShowErrorBox, [] { throw std::runtime_error("Zkouška"); }); }},
   };
   for (const auto& dialog : dialogs) {
     SCOPED_TRACE(dialog.dialog);

@@ -28,9 +28,8 @@ class FormTest : public FormFixture {};
 // On Saturday 26 December 2026, at three in the afternoon.
 TEST_F(FormTest, ShowsTheDefaultListInAFreshFolder) {
   ShipFiles("12\n24\nŠtědrý den\n");
-  SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
+  PinClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
   auto form = Open();
-  SetClock(nullptr);
 
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   EXPECT_TRUE(std::filesystem::exists(folder_.Path("setup.ini")));
@@ -71,9 +70,8 @@ TEST_F(FormTest, ALoadJustBeforeMidnightShowsOneDay) {
   ShipFiles();
   const TMoment lastMillisecond = MakeDate(2026, 12, 24) + (86400000.0 - 1) / 86400000.0;
   int readings = 0;
-  SetClock([&] { return readings++ == 0 ? lastMillisecond : MakeDate(2026, 12, 25) + 0.00001; });
+  PinClock([&] { return readings++ == 0 ? lastMillisecond : MakeDate(2026, 12, 25) + 0.00001; });
   auto form = Open();
-  SetClock(nullptr);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   EXPECT_EQ(readings, 1);
   EXPECT_EQ(form->windowTitle(), "Dnes je 24. prosinec 2026 - čtvrtek, Štědrý den");
@@ -136,7 +134,7 @@ QString Shown(const TForm1& form, const QStringList& errors) {
 // would have stopped: settings made, the list, a file missing after the
 // sizes, a bad birthday.
 TEST_F(FormTest, AFirstLoadMadeBeforeTheWindowShowsWhatItsOwnWould) {
-  SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
+  PinClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
   TSettingsFile sized;
   sized.notesColumnWidth = 100;
   sized.windowHeight = 300;
@@ -157,8 +155,8 @@ TEST_F(FormTest, AFirstLoadMadeBeforeTheWindowShowsWhatItsOwnWould) {
     auto form = OpenIn(own.Root(), true);
     QString expected = Shown(*form, errors_);
     errors_.clear();
-    TFolderPreload preload(CzechConventions(), preloaded.Root());
-    TForm1 early(CzechConventions(), preloaded.Root(), true, nullptr, &preload);
+    TFolderPreload preload(CzechConventions(), In(preloaded.Root()));
+    TForm1 early(CzechConventions(), In(preloaded.Root()), true, nullptr, &preload);
     EXPECT_EQ(Shown(early, errors_), expected);
     EXPECT_EQ(preloaded.Listing(), own.Listing());
     errors_.clear();
@@ -209,9 +207,8 @@ TEST_F(FormTest, AnAbsurdListKeepsItsRowsUpToTheYear9999) {
   TSettingsFile settings;
   settings.listDays = 2147483647;
   folder_.Write("setup.ini", settings.Text());
-  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  PinClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
-  SetClock(nullptr);
   EXPECT_EQ(errors_, QStringList{"Invalid argument to date encode."});
   QAbstractItemModel* model = form->report->model();
   // 22 December 2026 to 31 December 9999, as Python's datetime counts them.
@@ -280,11 +277,10 @@ TEST_F(FormTest, ReloadReadsTheFilesAgainAndLeavesTheCountdownAlone) {
 // date Insert offers; the list's first row is a day that has passed.
 TEST_F(FormTest, ReloadKeepsTodaysRowTheCurrentOne) {
   ShipFiles();
-  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  PinClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
   form->Reload1->trigger();
   form->Reload1->trigger();
-  SetClock(nullptr);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   EXPECT_EQ(Cell(*form, 0, 1), "22.12.");
   EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), 1).toStdString(), "24.12.");
@@ -307,16 +303,13 @@ TEST_F(FormTest, EditOpensTheNotesFileOfTheWorkingFolder) {
   EXPECT_EQ(form->PopupMenu1->actions()[3]->text(), "N&arozeniny…");
 }
 
-// A window of the current folder ("") names it as it is at the time.
+// A folder named with its closing "/" is named so, not with a second one.
 TEST_F(FormTest, EditAtTheRootAddsNoSecondSlash) {
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder_.Root());
-  auto form = OpenIn("");
-  std::filesystem::current_path("/");
+  std::string root = folder_.Root() + "/";
+  auto form = OpenIn(root);
   form->Edit1->trigger();
-  std::filesystem::current_path(previous);
-  EXPECT_EQ(form->windowTitle(), "/");
-  EXPECT_EQ(launched_, QStringList{"/poznamky.ini"});
+  EXPECT_EQ(form->windowTitle(), QString::fromStdString(root));
+  EXPECT_EQ(launched_, QStringList{QString::fromStdString(root) + "poznamky.ini"});
 }
 
 int BlackPixels(const QImage& image, const QRect& cell) {
@@ -332,9 +325,8 @@ int BlackPixels(const QImage& image, const QRect& cell) {
 // Saturday the 26th with the flag, Sunday the 27th with the asterisk.
 TEST_F(FormTest, PaintsTheArrowOnTodayTheFlagOnHolidaysAndTheAsteriskOnWeekends) {
   ShipFiles();
-  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  PinClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   auto form = Open();
-  SetClock(nullptr);
   form->show();
   QImage image = form->report->viewport()->grab().toImage();
   QAbstractItemModel* model = form->report->model();
@@ -414,7 +406,7 @@ TEST_F(FormTest, ALoadMergesAConflictCopyAndSaysSoOnce) {
   ShipFiles("12\n24\nŠtědrý den\n");
   const std::string copy = "poznamky.kalmora-conflict-2026-12-25-1.ini";
   folder_.Write(copy, "12\r\n24\r\nŠtědrý den\r\n12\r\n25\r\nBoží hod\r\n-1\r\n");
-  SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
+  PinClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
   auto form = Open();
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   EXPECT_TRUE(form->StatusBar1->currentMessage().contains(QString::fromStdString(copy)))
@@ -425,7 +417,6 @@ TEST_F(FormTest, ALoadMergesAConflictCopyAndSaysSoOnce) {
 
   form->StatusBar1->clearMessage();
   form->Reload1Click();
-  SetClock(nullptr);
   EXPECT_EQ(form->StatusBar1->currentMessage(), "");
   EXPECT_EQ(Cell(*form, 1, 3), "Boží hod");
 }

@@ -142,7 +142,7 @@ TEST_F(NewNoteTest, KeyboardAloneAddsTheNoteAndTheListShowsIt) {
 // is the note's date, which the next Insert offers.
 TEST_F(NewNoteTest, InsertOffersTodayAfterAStartAndTheNotesDateAfterAnAdd) {
   ShipFiles();
-  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  PinClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   std::unique_ptr<TForm1> form = Open();
   Activate(*form);
   EXPECT_EQ(form->report->rowAt(0), 0);
@@ -167,7 +167,6 @@ TEST_F(NewNoteTest, InsertOffersTodayAfterAStartAndTheNotesDateAfterAnAdd) {
     Key(dialog, Qt::Key_Escape);
   });
   QTest::keyClick(form->report, Qt::Key_Insert);
-  SetClock(nullptr);
   EXPECT_EQ(offered, (QStringList{"24.12.", "24.12.", "31.12."}));
   EXPECT_EQ(folder_.Read("poznamky.ini"), "12\n24\nDnes\n12\n31\nSilvestr\n-1\n");
   EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
@@ -239,7 +238,7 @@ TEST_F(NewNoteTest, ADateLandsAsTyped) {
       {"{A-d}5.4{Bksp}3.{A-t}Dárky{Ret}", "3\n5\nDárky\n", "5.3."},
       {"{A-d}31.1.{Tab}{Down}{A-t}Dárky{Ret}", "0\n31\nDárky\n", "31.1."},
   };
-  SetClock([] { return MakeDate(2026, 12, 26) + 0.5; });
+  PinClock([] { return MakeDate(2026, 12, 26) + 0.5; });
   for (const auto& c : cases) {
     ShipFiles();
     std::unique_ptr<TForm1> form = Open();
@@ -250,7 +249,6 @@ TEST_F(NewNoteTest, ADateLandsAsTyped) {
     EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), c.row) << c.keys;
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join(" ").toStdString();
   }
-  SetClock(nullptr);
 }
 
 // A date that is none keeps OK off, and the dialog says why, where the
@@ -412,7 +410,7 @@ TEST_F(BirthdayTest, TheDialogWritesTheBirthdayLineAndTheStatusBarFollows) {
       {"text after the last setting", numbersCrLf + "g\r\n1.1.2000\r\nmoje\r\n",
        numbersCrLf + "g\r\n24.12.1980\r\nmoje\r\n"},
   };
-  SetClock([] { return MakeDate(2026, 12, 24) + 0.5; });
+  PinClock([] { return MakeDate(2026, 12, 24) + 0.5; });
   for (const auto& c : cases) {
     ShipFiles();
     folder_.Write("setup.ini", c.before);
@@ -448,7 +446,6 @@ TEST_F(BirthdayTest, TheDialogWritesTheBirthdayLineAndTheStatusBarFollows) {
         << c.name;
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join(" ").toStdString();
   }
-  SetClock(nullptr);
 }
 
 }  // namespace

@@ -19,11 +19,10 @@ class PeopleTest : public FormFixture {
   void SetUp() override {
     FormFixture::SetUp();
     // Saturday 26 December 2026; rows 2 to 4 are the 26th to the 28th.
-    SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
+    PinClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
     ASSERT_EQ(::mkdir(folder_.Path("lide").c_str(), 0700), 0);
   }
   void TearDown() override {
-    SetClock(nullptr);
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->objectName() == "PeopleWarning") delete widget;
     FormFixture::TearDown();

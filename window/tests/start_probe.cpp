@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
@@ -86,21 +87,24 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalmora");
   int errors = 0;
-  kalmora::SetErrorBox([&](const QString& text, const QString&) {
+  kalmora::TWindowEnvironment environment;
+  // The probe runs in the folder it shows, as the tests start it.
+  environment.folder = std::filesystem::current_path().native();
+  environment.errorBox = [&](const QString& text, const QString&, std::uint64_t) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     ++errors;
-  });
+  };
   int year = 0, month = 0, day = 0;
   if (userLocale && argc > 2 && std::sscanf(argv[2], "%d-%d-%d", &year, &month, &day) == 3)
-    kalmora::SetClock([=] { return kalmora::MakeDate(year, month, day) + 0.5; });
+    environment.clock = [=] { return kalmora::MakeDate(year, month, day) + 0.5; };
   kalmora::TDateConventions conventions =
       userLocale ? kalmora::ConventionsFromLocale(QLocale::system()) : kalmora::CzechConventions();
-  kalmora::TForm1 form(conventions, kalmora::CurrentFolder(), false);
+  kalmora::TForm1 form(conventions, environment, false);
   std::fflush(stderr);
   std::printf("%d rows\n", form.report->model()->rowCount());
   if (statusBar) PrintStatusBar(form);
   if (userLocale) {
-    kalmora::RunGuarded([&] { form.Reload1Click(); });
+    kalmora::RunGuarded(environment.errorBox, [&] { form.Reload1Click(); });
     std::fflush(stderr);
     std::printf("reloaded: %d rows\n%s\n", form.report->model()->rowCount(),
                 form.StatusPanelText().toUtf8().constData());

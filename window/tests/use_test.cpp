@@ -65,7 +65,9 @@ TEST(FirstUse, KeysClicksScrollsMenusAndDialogsAreUseAPassingPointerIsNot) {
 TEST(FirstUse, StopsTheStartCountdownForGood) {
   testing::TTestFolder folder;
   folder.ShipFiles();
-  TForm1 form(CzechConventions(), folder.Root(), true);
+  TWindowEnvironment environment;
+  environment.folder = folder.Root();
+  TForm1 form(CzechConventions(), environment, true);
   ASSERT_TRUE(form.Timer1->Counting());
   QTest::keyClick(form.report, Qt::Key_Down);
   EXPECT_FALSE(form.Timer1->Counting());
