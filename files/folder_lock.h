@@ -64,7 +64,7 @@ class TWriterLock {
   ino_t lockFileInode_ = 0;
 };
 
-// The folder a file named relative to the working folder lies in.
+// The folder that the file at the path `name` lies in.
 std::string FolderOf(const std::string& name);
 
 // Whether the folder lies on a FUSE file system.

@@ -10,7 +10,7 @@
 namespace kalmora {
 
 // One of Kalmora's text files, opened either for reading or for writing and
-// named relative to the working folder. Bytes pass unconverted both ways;
+// named by its path. Bytes pass unconverted both ways;
 // reading follows the line conventions of TLineReader.
 //
 // Writing creates a file that is not there: Close() writes it whole beside

@@ -24,9 +24,8 @@ TNoteInsertion NoteInsertion(std::string_view bytes, const tpoznamka& note);
 // The bytes of a notes file with the note added; every other byte stays.
 std::string WithNoteAdded(std::string_view bytes, const tpoznamka& note);
 
-// Adds the note to the notes file `name` (relative to the working folder),
-// rewriting it whole (RewriteFile) from the bytes it holds at that moment;
-// a missing file is created with the note and a closing -1. Raises
+// Adds the note to the notes file at the path `name`, rewriting it whole (RewriteFile) from the
+// bytes it holds at that moment; a missing file is created with the note and a closing -1. Raises
 // TFileError with a Czech message; the file is then as it was.
 void AddNote(const std::string& name, const tpoznamka& note);
 

@@ -15,8 +15,8 @@ namespace kalmora {
 // bytes.
 using TRewrite = std::function<bool(std::optional<std::string_view> old, TWholeFile& out)>;
 
-// Rewrites the user's file `name` (relative to the working folder) from what
-// it holds, losing nothing that anyone else writes meanwhile:
+// Rewrites the user's file at the path `name` from what it holds, losing nothing that anyone else
+// writes meanwhile:
 //   - in the writer lock of the file's folder, which another writer cannot
 //     have at the same time;
 //   - from bytes that nobody was writing: a file someone has open for
