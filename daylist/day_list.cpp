@@ -84,10 +84,6 @@ std::string TDayListView::DateTextOf(std::int64_t index) const {
   return RowDateText(DateOf(index));
 }
 
-std::string_view TDayListView::NameDayOf(std::int64_t index) const {
-  return NameDayFor(DateOf(index), *nameDays_);
-}
-
 std::string TDayListView::NameDayFieldOf(std::int64_t index, std::size_t limit) const {
   TCalendarDate date = SplitDate(DateOf(index));
   std::string_view names = NameDayFor(date, *nameDays_);

@@ -76,7 +76,6 @@ class TDayListView {
 
   // The rows the calendar holds, from the first on.
   std::int64_t Count() const { return count_; }
-  TMoment Today() const { return today_; }
 
   // Row `index` (0 to Count() - 1), its notes joined up to `notesLimit` bytes.
   TDayRow Row(std::int64_t index, std::size_t notesLimit = std::string::npos) const;
@@ -84,7 +83,6 @@ class TDayListView {
   TMoment DateOf(std::int64_t index) const;
   TDayMarker MarkerOf(std::int64_t index) const;
   std::string DateTextOf(std::int64_t index) const;
-  std::string_view NameDayOf(std::int64_t index) const;
   // The name-day field as Row() gives it, at most its first `limit` bytes
   // of names.
   std::string NameDayFieldOf(std::int64_t index, std::size_t limit = std::string::npos) const;

@@ -20,19 +20,16 @@ class TAutoCloseTimer : public QObject {
   explicit TAutoCloseTimer(QObject* parent = nullptr);
 
   void SetInterval(std::uint32_t milliseconds);
-  std::uint32_t Interval() const { return interval_; }
   void SetEnabled(bool enabled);
-  bool Enabled() const { return enabled_; }
   // Stops a countdown and keeps the timer off, whatever is asked of it later.
   void StopForGood();
-  // Whether a countdown runs, which is never the case for an interval of 0.
-  bool Counting() const { return step_.isActive(); }
-  std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
 
  signals:
   void Timer();
 
  private:
+  friend class TAutoCloseTimerProbe;  // the tests' view of its state
+
   using TClock = std::chrono::steady_clock;
 
   void Restart();

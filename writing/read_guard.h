@@ -36,9 +36,6 @@ class TReadGuard {
   // The same once the file has been renamed, which changes its change time.
   bool DisturbedSinceRename() const;
 
-  // Whether a lease guards it (and not a look at the open files).
-  bool Leased() const { return leased_; }
-
  private:
   bool Disturbed(bool renamed) const;
 

@@ -105,7 +105,7 @@ TEST(DayListView, ShowsTheDefaultList) {
   TSettings settings;
   TDayListView list(settings, nameDays, notes, kNow);
 
-  EXPECT_EQ(CaptionText(list.Today(), CzechConventions()), "Dnes je 22. prosinec 2026 - úterý");
+  EXPECT_EQ(CaptionText(kNow, CzechConventions()), "Dnes je 22. prosinec 2026 - úterý");
   ASSERT_EQ(list.Count(), 367);
   EXPECT_NO_THROW(list.ThrowIfCut());
   EXPECT_FALSE(list.StayOpen());  // 1 January is the 13th row, beyond the 12 watched
@@ -131,7 +131,7 @@ TEST(DayListView, ShowsTheDefaultList) {
     EXPECT_EQ(list.MarkerOf(i), list.Row(i).marker) << i;
     EXPECT_EQ(list.DateOf(i), list.Row(i).date) << i;
     EXPECT_EQ(list.DateTextOf(i), list.Row(i).dateText) << i;
-    EXPECT_EQ(list.NameDayOf(i), list.Row(i).nameDayText) << i;
+    EXPECT_EQ(NameDayFor(list.DateOf(i), nameDays), list.Row(i).nameDayText) << i;
     EXPECT_EQ(list.NotesOf(i), list.Row(i).notesText) << i;
     EXPECT_EQ(list.NotesOf(i, 3), list.Row(i, 3).notesText) << i;
   }
@@ -184,7 +184,7 @@ TEST(DayListView, KeepsTheRowsBeforeTheCalendarEnds) {
   EXPECT_THROW(list.ThrowIfCut(), TDateEncodeError);
   ASSERT_EQ(list.Count(), 4);
   EXPECT_EQ(list.Row(3).dateText, "31.12.");
-  EXPECT_EQ(CaptionText(list.Today(), CzechConventions()), "Dnes je 29. prosinec 9999 - středa");
+  EXPECT_EQ(CaptionText(nearTheEnd, CzechConventions()), "Dnes je 29. prosinec 9999 - středa");
 }
 
 TEST(DayListView, AnAbsurdListEndsWithTheYear9999) {
@@ -242,11 +242,12 @@ TEST(DayListView, MarksThePublicHolidaysAndNamesTheMovableOnes) {
 // names it after the designed text.
 TEST(DayListView, AHolidayIsMarkedAndNamedOnAWeekendAndToday) {
   TSettings settings = With(3, 1, 0);
-  TDayListView list(settings, kNoNameDays, kNoNotes, MakeDate(2026, 12, 25) + 0.5);
+  TMoment christmas = MakeDate(2026, 12, 25) + 0.5;
+  TDayListView list(settings, kNoNameDays, kNoNotes, christmas);
   EXPECT_EQ(list.Row(0).marker, dmHoliday);  // Thursday the 24th
   EXPECT_EQ(list.Row(1).marker, dmToday);
   EXPECT_EQ(list.Row(2).marker, dmHoliday);  // Saturday the 26th
-  EXPECT_EQ(CaptionText(list.Today(), CzechConventions()),
+  EXPECT_EQ(CaptionText(christmas, CzechConventions()),
             "Dnes je 25. prosinec 2026 - pátek, 1. svátek vánoční");
   EXPECT_EQ(CaptionText(MakeDate(2026, 9, 28), CzechConventions()),
             "Dnes je 28. září 2026 - pondělí, Den české státnosti");

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "window/tests/auto_close_probe.h"
+
 namespace kalmora {
 namespace {
 
@@ -22,30 +24,30 @@ int FiresWithin(TAutoCloseTimer& timer, int count, int limitMs) {
 
 TEST(AutoCloseTimer, StartsOffWithTheDesignedInterval) {
   TAutoCloseTimer timer;
-  EXPECT_FALSE(timer.Enabled());
-  EXPECT_FALSE(timer.Counting());
-  EXPECT_EQ(timer.Interval(), 10000u);
+  EXPECT_FALSE(Probe(timer).Enabled());
+  EXPECT_FALSE(Probe(timer).Counting());
+  EXPECT_EQ(Probe(timer).Interval(), 10000u);
 }
 
 TEST(AutoCloseTimer, KeepsItsCountdownUnlessTheIntervalChanges) {
   TAutoCloseTimer timer;
   timer.SetInterval(60000);
   timer.SetEnabled(true);
-  auto deadline = timer.Deadline();
+  auto deadline = Probe(timer).Deadline();
   timer.SetInterval(60000);
   timer.SetEnabled(true);
-  EXPECT_EQ(timer.Deadline(), deadline);
+  EXPECT_EQ(Probe(timer).Deadline(), deadline);
   timer.SetInterval(60001);
-  EXPECT_GT(timer.Deadline(), deadline);
-  EXPECT_TRUE(timer.Counting());
+  EXPECT_GT(Probe(timer).Deadline(), deadline);
+  EXPECT_TRUE(Probe(timer).Counting());
 }
 
 TEST(AutoCloseTimer, NeverFiresWithAnIntervalOfZero) {
   TAutoCloseTimer timer;
   timer.SetInterval(0);
   timer.SetEnabled(true);
-  EXPECT_TRUE(timer.Enabled());
-  EXPECT_FALSE(timer.Counting());
+  EXPECT_TRUE(Probe(timer).Enabled());
+  EXPECT_FALSE(Probe(timer).Counting());
   EXPECT_EQ(FiresWithin(timer, 1, 100), 0);
 }
 
@@ -53,9 +55,9 @@ TEST(AutoCloseTimer, CountsIntervalsLongerThanAQTimer) {
   TAutoCloseTimer timer;
   timer.SetEnabled(true);
   timer.SetInterval(4294967295u);  // an autoCloseMs of -1
-  auto left = timer.Deadline() - std::chrono::steady_clock::now();
+  auto left = Probe(timer).Deadline() - std::chrono::steady_clock::now();
   EXPECT_GT(left, std::chrono::hours(24 * 49));
-  EXPECT_TRUE(timer.Counting());
+  EXPECT_TRUE(Probe(timer).Counting());
 }
 
 TEST(AutoCloseTimer, FiresAgainAndAgainUntilSwitchedOff) {
@@ -64,7 +66,7 @@ TEST(AutoCloseTimer, FiresAgainAndAgainUntilSwitchedOff) {
   timer.SetEnabled(true);
   EXPECT_EQ(FiresWithin(timer, 2, 5000), 2);
   timer.SetEnabled(false);
-  EXPECT_FALSE(timer.Counting());
+  EXPECT_FALSE(Probe(timer).Counting());
   EXPECT_EQ(FiresWithin(timer, 1, 100), 0);
 }
 

@@ -16,6 +16,7 @@
 #include "testing/test_folder.h"
 #include "window/Unit1.h"
 #include "window/error_box.h"
+#include "window/tests/auto_close_probe.h"
 #include "window/tests/form_fixture.h"
 
 namespace kalmora {
@@ -94,7 +95,7 @@ TEST_F(FormTest, ABadBirthdayLeavesTheWindowAsDesigned) {
   EXPECT_EQ(form->StatusPanelText(), "Dnes ti je");
   EXPECT_EQ(form->windowTitle(), "Kalmra");
   EXPECT_EQ(form->size(), QSize(647, 191));
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(Probe(*form->Timer1).Enabled());
   // The designed size is the client's: the frame comes on top of it.
   form->show();
   QCoreApplication::processEvents();
@@ -113,7 +114,7 @@ TEST_F(FormTest, AMissingNameDayFileStopsTheLoadAfterTheSizes) {
   EXPECT_EQ(form->size(), QSize(305, 300));
   EXPECT_EQ(form->report->columnWidth(3), 100);
   EXPECT_EQ(form->windowTitle(), "Kalmra");
-  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(Probe(*form->Timer1).Enabled());
 }
 
 // What a window shows after its first load, as one text.
@@ -121,7 +122,8 @@ QString Shown(const TForm1& form, const QStringList& errors) {
   QStringList shown = errors;
   shown << form.windowTitle() << form.StatusPanelText() << QString::number(form.OuterSize().width())
         << QString::number(form.OuterSize().height())
-        << QString::number(form.report->columnWidth(3)) << QString::number(form.Timer1->Enabled());
+        << QString::number(form.report->columnWidth(3))
+        << QString::number(Probe(*form.Timer1).Enabled());
   const QAbstractItemModel& model = *form.report->model();
   for (int row = 0; row < model.rowCount(); ++row)
     for (int column = 0; column < model.columnCount(); ++column)
@@ -237,9 +239,9 @@ TEST_F(FormTest, StartsTheTimerOnlyWithTheStartSwitchAndNothingComingUp) {
     settings.autoCloseMs = c.autoCloseMs;
     folder.Write("setup.ini", settings.Text());
     auto form = OpenIn(folder.Root(), c.startSwitch);
-    EXPECT_EQ(form->Timer1->Enabled(), c.enabled) << c.name;
-    EXPECT_EQ(form->Timer1->Counting(), c.counting) << c.name;
-    EXPECT_EQ(form->Timer1->Interval(), static_cast<std::uint32_t>(c.autoCloseMs)) << c.name;
+    EXPECT_EQ(Probe(*form->Timer1).Enabled(), c.enabled) << c.name;
+    EXPECT_EQ(Probe(*form->Timer1).Counting(), c.counting) << c.name;
+    EXPECT_EQ(Probe(*form->Timer1).Interval(), static_cast<std::uint32_t>(c.autoCloseMs)) << c.name;
   }
   EXPECT_TRUE(errors_.isEmpty());
 }
@@ -250,22 +252,22 @@ TEST_F(FormTest, ANegativeDelayIsAnUnsignedInterval) {
   settings.autoCloseMs = -1;
   folder_.Write("setup.ini", settings.Text());
   auto form = Open(true);
-  EXPECT_EQ(form->Timer1->Interval(), 4294967295u);
-  EXPECT_TRUE(form->Timer1->Counting());
+  EXPECT_EQ(Probe(*form->Timer1).Interval(), 4294967295u);
+  EXPECT_TRUE(Probe(*form->Timer1).Counting());
 }
 
 TEST_F(FormTest, ReloadReadsTheFilesAgainAndLeavesTheCountdownAlone) {
   ShipFiles();
   auto form = Open(true);
-  ASSERT_TRUE(form->Timer1->Counting());
-  auto deadline = form->Timer1->Deadline();
+  ASSERT_TRUE(Probe(*form->Timer1).Counting());
+  auto deadline = Probe(*form->Timer1).Deadline();
 
   folder_.Write("poznamky.ini", "0\n0\nnová\n-1\n");
   form->Reload1->trigger();
   EXPECT_EQ(Cell(*form, 0, 3), "nová");
   EXPECT_TRUE(form->StayOpen());
-  EXPECT_EQ(form->Timer1->Deadline(), deadline);  // neither stopped nor restarted
-  EXPECT_TRUE(form->Timer1->Counting());
+  EXPECT_EQ(Probe(*form->Timer1).Deadline(), deadline);  // neither stopped nor restarted
+  EXPECT_TRUE(Probe(*form->Timer1).Counting());
 
   std::filesystem::remove(folder_.Path("poznamky.ini"));
   form->Reload1->trigger();

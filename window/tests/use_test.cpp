@@ -17,6 +17,7 @@
 
 #include "window/columns.h"
 #include "window/first_use.h"
+#include "window/tests/auto_close_probe.h"
 #include "window/tests/form_fixture.h"
 
 namespace kalmora {
@@ -68,11 +69,11 @@ TEST(FirstUse, StopsTheStartCountdownForGood) {
   TWindowEnvironment environment;
   environment.folder = folder.Root();
   TForm1 form(CzechConventions(), environment, true);
-  ASSERT_TRUE(form.Timer1->Counting());
+  ASSERT_TRUE(Probe(*form.Timer1).Counting());
   QTest::keyClick(form.report, Qt::Key_Down);
-  EXPECT_FALSE(form.Timer1->Counting());
+  EXPECT_FALSE(Probe(*form.Timer1).Counting());
   form.Reload1Click();
-  EXPECT_FALSE(form.Timer1->Counting());
+  EXPECT_FALSE(Probe(*form.Timer1).Counting());
 }
 
 class UseTest : public FormFixture {

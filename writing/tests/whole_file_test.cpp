@@ -198,7 +198,7 @@ TEST(ReadGuard, SeesAWriterThatHasTheFileOpenOrOpensItLater) {
 
   auto guard = std::make_unique<TReadGuard>();
   ASSERT_EQ(guard->Start(fd, status), TReadGuard::stGuarded);
-  EXPECT_TRUE(guard->Leased());
+  EXPECT_EQ(::fcntl(fd, F_GETLEASE), F_RDLCK);  // a lease, not only a look
   EXPECT_FALSE(guard->Disturbed());
   // An editor's open for writing waits for the lease to be let go.
   pid_t editor = ::fork();
