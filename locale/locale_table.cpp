@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "locale/locale_parts.h"
 #include "locale/locale_table_data.h"
 
 namespace kalmora {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "locale/locale_table.h"
+#include "locale/locale_parts.h"
 
 namespace kalmora::locale_table {
 

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "locale/locale_table.h"
+#include "locale/locale_parts.h"
 #include "locale/qt/locale_conventions.h"
 
 namespace {

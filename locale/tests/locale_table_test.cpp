@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "locale/locale_parts.h"
 #include "locale/locale_table_data.h"
 #include "locale/qt/locale_conventions.h"
 
