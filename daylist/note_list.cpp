@@ -79,11 +79,6 @@ std::string_view TNoteList::TextAt(std::size_t index) const {
   return {blocks_[stored.block].bytes.get() + stored.offset, stored.length};
 }
 
-tpoznamka TNoteList::Item(std::size_t index) const {
-  return {
-      .day = stored_[index].day, .month = stored_[index].month, .text = std::string(TextAt(index))};
-}
-
 bool TNoteList::AnyTextsOn(TDay day, TMonth month) const {
   return onDate_[SlotIndex(day, month)].anyTexts || onDayOfEveryMonth_[DayIndex(day)].anyTexts ||
          onEveryDayOfMonth_[MonthIndex(month)].anyTexts || onEveryDay_.anyTexts;

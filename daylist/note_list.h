@@ -34,7 +34,6 @@ class TNoteList {
   // Empties the list, as a new one is: its memory goes too.
   void Clear();
   std::size_t Count() const { return stored_.size(); }
-  tpoznamka Item(std::size_t index) const;
   // Whether any note that can show at all has a text.
   bool AnyTexts() const { return anyTexts_; }
   // Whether the notes of the date (day, month) join to a text that is not
@@ -51,6 +50,8 @@ class TNoteList {
                     const std::function<void(std::string_view)>& piece) const;
 
  private:
+  friend class TNoteListProbe;  // the tests' view of the notes in file order
+
   // Sixteen bytes: a million notes are sixteen megabytes of these.
   struct TStoredNote {
     std::uint32_t block;

@@ -9,6 +9,7 @@
 #include "files/file_error.h"
 #include "files/loaders.h"
 #include "fuzz_file.h"
+#include "testing/note_items.h"
 #include "writing/note_adding.h"
 
 namespace kalmora {
@@ -79,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TNoteList added;
   FUZZ_CHECK(ReadsAs(after, added));
   FUZZ_CHECK(added.Count() == old.Count() + 1);
-  for (std::size_t i = 0; i < old.Count(); ++i) FUZZ_CHECK(SameNote(added.Item(i), old.Item(i)));
-  tpoznamka last = added.Item(old.Count());
+  for (std::size_t i = 0; i < old.Count(); ++i)
+    FUZZ_CHECK(SameNote(NoteAt(added, i), NoteAt(old, i)));
+  tpoznamka last = NoteAt(added, old.Count());
   FUZZ_CHECK(last.month == note.month && last.day == note.day && last.text == note.text);
   FUZZ_CHECK(KeepsEveryByte(before, after));
   return 0;

@@ -18,6 +18,7 @@
 #include "files/loaders.h"
 #include "fuzzing/fuzz_file.h"
 #include "fuzzing/reference.h"
+#include "testing/note_items.h"
 #include "testing/settings_file.h"
 
 using namespace kalmora;
@@ -137,7 +138,7 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   FUZZ_CHECK(numberError == badNumber);
   FUZZ_CHECK(notes.Count() == expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    tpoznamka note = notes.Item(i);
+    tpoznamka note = NoteAt(notes, i);
     FUZZ_CHECK(note.day == TDay{expected[i].day} && note.month == TMonth{expected[i].month} &&
                note.text == expected[i].text);
   }

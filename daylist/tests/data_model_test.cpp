@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "testing/note_items.h"
+
 namespace kalmora {
 namespace {
 
@@ -42,9 +44,9 @@ TEST(NotesFor, KeepsDaysAndMonthsPastEightBitsAndShowsThemNowhere) {
   TNoteList notes = NotesOf({{TDay{257}, TMonth{12}, "day 257"},
                              {TDay{1}, TMonth{268}, "month 268"},
                              {TDay{65535}, kEveryMonth, "day 65535"}});
-  EXPECT_EQ(notes.Item(0).day, TDay{257});
-  EXPECT_EQ(notes.Item(1).month, TMonth{268});
-  EXPECT_EQ(notes.Item(2).day, TDay{65535});
+  EXPECT_EQ(NoteAt(notes, 0).day, TDay{257});
+  EXPECT_EQ(NoteAt(notes, 1).month, TMonth{268});
+  EXPECT_EQ(NoteAt(notes, 2).day, TDay{65535});
   EXPECT_EQ(On(notes, 2026, 12, 1), "");
   EXPECT_EQ(On(notes, 2026, 12, 31), "");
   EXPECT_FALSE(notes.AnyTexts());
@@ -90,9 +92,9 @@ TEST(NotesFor, JoinsExactlyAsEveryNoteReadInFileOrderAndCutsOnlyWhereAsked) {
   }
   ASSERT_EQ(list.Count(), notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    EXPECT_EQ(list.Item(i).day, notes[i].day);
-    EXPECT_EQ(list.Item(i).month, notes[i].month);
-    EXPECT_EQ(list.Item(i).text, notes[i].text);
+    EXPECT_EQ(NoteAt(list, i).day, notes[i].day);
+    EXPECT_EQ(NoteAt(list, i).month, notes[i].month);
+    EXPECT_EQ(NoteAt(list, i).text, notes[i].text);
   }
   for (std::uint16_t m = 1; m <= 12; ++m)
     for (std::uint16_t d = 1; d <= 31; ++d) {

@@ -11,6 +11,7 @@
 #include "daylist/errors.h"
 #include "daylist/tests/us_conventions.h"
 #include "files/file_error.h"
+#include "testing/note_items.h"
 #include "testing/settings_file.h"
 #include "testing/test_folder.h"
 
@@ -262,7 +263,7 @@ TEST(LoadNameDays, ReadsUtf8AndWindows1250Lines) {
 std::string NotesOf(const TNoteList& notes) {
   std::string text;
   for (std::size_t i = 0; i < notes.Count(); ++i) {
-    tpoznamka note = notes.Item(i);
+    tpoznamka note = NoteAt(notes, i);
     text += std::to_string(unsigned{note.month}) + "/" + std::to_string(unsigned{note.day}) + ":" +
             std::string(note.text) + ";";
   }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "files/loaders.h"
+#include "testing/note_items.h"
 #include "testing/test_folder.h"
 
 namespace kalmora {
@@ -34,7 +35,7 @@ TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
   LoadNotes(kData + "/poznamky.ini", notes);
   ASSERT_EQ(notes.Count(), 2u);
   for (std::size_t i = 0; i < notes.Count(); ++i) {
-    tpoznamka note = notes.Item(i);
+    tpoznamka note = NoteAt(notes, i);
     EXPECT_NE(note.day, kEveryDay) << note.text;
     EXPECT_NE(note.month, kEveryMonth) << note.text;
   }
@@ -46,7 +47,7 @@ TEST(ShippedNotes, FallOnFixedDatesAndExplainTheOtherForms) {
   TNameDayTable nameDays;
   LoadNameDays(kData + "/svatky.ini", nameDays);
   for (std::size_t i = 0; i < notes.Count(); ++i) {
-    tpoznamka note = notes.Item(i);
+    tpoznamka note = NoteAt(notes, i);
     const std::string& names = nameDays.Slot(note.day, note.month);
     EXPECT_EQ(names.find(note.text), std::string::npos) << note.text << " beside " << names;
   }
