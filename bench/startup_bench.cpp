@@ -21,6 +21,8 @@ using kalmora::bench::TBoxCloser;
 
 namespace {
 
+// Qt calls the start-up function below without arguments: whether the real
+// box shows is set here once, before the start.
 bool realErrorBox = false;
 
 // Quits once the day list's rows have been painted for the first time.
