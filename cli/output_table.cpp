@@ -25,11 +25,14 @@ namespace {
 constexpr TTextCommand kCommands[] = {
     {.option = "--today",
      .line = TSynopsisLine::slOutputs,
-     .synopsis = "--today",
+     .synopsis = "--today [--json]",
      .help = {{"--today",
                "dnešní jmeniny a na druhém řádku dnešní poznámky, jsou-li\n"
-               "(pro stavový panel nebo výzvu shellu)"}},
-     .alsoTakes = "",
+               "(pro stavový panel nebo výzvu shellu)"},
+              {"--today --json",
+               "totéž jako objekt JSON pro waybar: text (jmeniny),\n"
+               "tooltip (sledované řádky) a class (weekend, holiday, note)"}},
+     .alsoTakes = "--json",
      .parse = ParseToday},
     {.option = "--find",
      .line = TSynopsisLine::slOutputs,

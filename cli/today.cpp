@@ -18,9 +18,14 @@ void WriteToday(const TOutputSource& source, TTextOut& out) {
 
 }  // namespace
 
+// --today --json, in today_json.cpp.
+void WriteTodayJson(const TOutputSource& source, TTextOut& out);
+
 TOutputWrite ParseToday(TArguments arguments) {
-  if (!arguments.empty()) ThrowSurplusArgument("--today", arguments[0]);
-  return WriteToday;
+  bool json = !arguments.empty() && arguments[0] == "--json";
+  std::size_t taken = json ? 1 : 0;
+  if (arguments.size() > taken) ThrowSurplusArgument("--today", arguments[taken]);
+  return json ? WriteTodayJson : WriteToday;
 }
 
 }  // namespace kalmora

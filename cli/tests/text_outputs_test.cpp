@@ -456,6 +456,8 @@ TEST(ParseTextCommand, NamesTheWrongArgument) {
     const char* message;
   } cases[] = {
       {{"--today", "x"}, "--today: nadbytečný argument x"},
+      {{"--today", "--json", "x"}, "--today: nadbytečný argument x"},
+      {{"--today", "x", "--json"}, "--today: nadbytečný argument x"},
       {{"--find"}, "--find: chybí hledaný text"},
       {{"--find", ""}, "--find: chybí hledaný text"},
       {{"--find", "a", "b"}, "--find: nadbytečný argument b"},
