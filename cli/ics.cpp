@@ -1,7 +1,9 @@
 // kalmora --ics [N]: the rows as an iCalendar file (RFC 5545), an all-day event a day.
 #include <chrono>
 
+#include "cli/argument_error.h"
 #include "cli/date_digits.h"
+#include "cli/ics_alarm.h"
 #include "cli/ics_lines.h"
 #include "cli/output_run.h"
 #include "cli/rows.h"
@@ -57,8 +59,20 @@ std::string UtcStamp() {
 
 // A row as an all-day event, when it has a name day or notes: the name day
 // or else the notes as its summary, the notes as its description.
+// The alarm the user asked for, on a day with notes: a reminder of them.
+void WriteAlarm(const TDayListView& rows, std::int64_t index, const std::string& trigger,
+                TTextOut& out) {
+  PutIcsLine(out, "BEGIN:VALARM");
+  PutIcsLine(out, "ACTION:DISPLAY");
+  PutIcsLine(out, "TRIGGER:" + trigger);
+  TIcsLine description(out, "DESCRIPTION:");
+  rows.ForEachNotesPiece(index, [&](std::string_view piece) { description.PutText(piece); });
+  description.End();
+  PutIcsLine(out, "END:VALARM");
+}
+
 void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row,
-                const std::string& stamp, TTextOut& out) {
+                const std::string& stamp, const std::string& alarmTrigger, TTextOut& out) {
   bool notes = rows.HasNotes(index);
   if (!row.HasNameDay() && !notes) return;
   TCalendarDate date = SplitDate(row.date);
@@ -84,6 +98,7 @@ void WriteEvent(const TDayListView& rows, std::int64_t index, const TDayRow& row
     description.End();
   }
   PutIcsLine(out, "TRANSP:TRANSPARENT");
+  if (notes && !alarmTrigger.empty()) WriteAlarm(rows, index, alarmTrigger, out);
   PutIcsLine(out, "END:VEVENT");
 }
 
@@ -109,13 +124,17 @@ void WriteHolidayEvent(const TDayRow& row, const std::string& stamp, TTextOut& o
   PutIcsLine(out, "END:VEVENT");
 }
 
-void WriteIcs(const TRowsRequest& request, const TOutputSource& source, TTextOut& out) {
+void WriteIcs(const TRowsRequest& request, const std::string& alarmTrigger,
+              const TOutputSource& source, TTextOut& out) {
   TLoadedFolder loaded;
   LoadAll(source.folder, source.conventions, source.now, loaded);
   std::string stamp = UtcStamp();
   for (std::string_view line :
        {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Kalmora//Kalmora " KALMORA_VERSION "//CS",
-        "CALSCALE:GREGORIAN", "X-WR-CALNAME:Kalmora"})
+        "CALSCALE:GREGORIAN", "X-WR-CALNAME:Kalmora",
+        // A subscribing calendar fetches it again each day (RFC 7986, and
+        // the older property others read).
+        "REFRESH-INTERVAL;VALUE=DURATION:P1D", "X-PUBLISHED-TTL:P1D"})
     PutIcsLine(out, line);
   // The calendar is closed also when the list ends in an error, so that what
   // was written stays a calendar.
@@ -125,16 +144,38 @@ void WriteIcs(const TRowsRequest& request, const TOutputSource& source, TTextOut
   } closer{out};
   ForEachRow(loaded, source.now, request.rows,
              [&](const TDayListView& rows, std::int64_t i, const TDayRow& row) {
-               WriteEvent(rows, i, row, stamp, out);
+               WriteEvent(rows, i, row, stamp, alarmTrigger, out);
                WriteHolidayEvent(row, stamp, out);
              });
+}
+
+// --alarm TIME, once, anywhere among the count of rows.
+std::string TakeAlarm(TArguments arguments, std::size_t& i, const std::string& taken) {
+  if (!taken.empty()) ThrowSurplusArgument("--ics", arguments[i]);
+  if (i + 1 == arguments.size())
+    throw TArgumentError("--alarm: chybí doba (například 1d, 6h, 30m)");
+  std::optional<std::string> trigger = AlarmTrigger(arguments[++i]);
+  if (!trigger)
+    throw TArgumentError("--alarm: " + Named(arguments[i]) +
+                         " není doba (počet dní, hodin nebo minut do jednoho roku: 1d, 6h, 30m)");
+  return *trigger;
 }
 
 }  // namespace
 
 TOutputWrite ParseIcs(TArguments arguments) {
-  TRowsRequest request = ParseRowsRequest("--ics", arguments, false);
-  return [request](const TOutputSource& source, TTextOut& out) { WriteIcs(request, source, out); };
+  std::vector<std::string> rest;
+  std::string alarmTrigger;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--alarm")
+      alarmTrigger = TakeAlarm(arguments, i, alarmTrigger);
+    else
+      rest.push_back(arguments[i]);
+  }
+  TRowsRequest request = ParseRowsRequest("--ics", rest, false);
+  return [request, alarmTrigger](const TOutputSource& source, TTextOut& out) {
+    WriteIcs(request, alarmTrigger, source, out);
+  };
 }
 
 }  // namespace kalmora

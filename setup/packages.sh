@@ -22,6 +22,8 @@ KALMORA_TEST_PACKAGES="clang clang-format libclang-rt-14-dev tzdata locales xvfb
 # python3-vobject: the vCard reader is compared with another one; radicale
 # and vdirsyncer: contacts come through a CardDAV server and a sync.
 KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES python3-vobject radicale vdirsyncer"
+# --ics imported by a second calendar program.
+KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES khal"
 KALMORA_RUN_PACKAGES="xdg-utils"
 # Building the Debian package, and checking it.
 KALMORA_PACKAGE_PACKAGES="libglib2.0-bin debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils file xvfb xauth x11-utils"

@@ -81,6 +81,36 @@ try:
     christmas = [e for e in events if str(e["SUMMARY"]) == "Svátek: Adam, Eva"][0]
     assert str(christmas["DESCRIPTION"]) == "Štědrý den, večeře; dárky"
 
+    # A subscriber fetches it daily; no alarm unless asked for.
+    assert icalendar.vDuration.from_ical(str(calendar["REFRESH-INTERVAL"])) == \
+        datetime.timedelta(days=1)
+    assert calendar["REFRESH-INTERVAL"].params["VALUE"] == "DURATION"
+    assert str(calendar["X-PUBLISHED-TTL"]) == "P1D"
+    assert not calendar.walk("VALARM")
+
+    # --alarm TIME: one reminder of the notes on each day with notes, TIME
+    # before the day begins; the events stay as they were otherwise.
+    def without_stamps(text):
+        return [line for line in text.split("\r\n") if not line.startswith("DTSTAMP:")]
+
+    for time, before in [("1d", datetime.timedelta(days=1)), ("6h", datetime.timedelta(hours=6)),
+                         ("30m", datetime.timedelta(minutes=30)), ("0m", datetime.timedelta(0))]:
+        alarmed = run("--ics", "40", "--alarm", time)
+        plain = without_stamps(run("--ics", "40"))
+        kept = without_stamps(alarmed)
+        for alarm in reversed([i for i, line in enumerate(kept) if line == "BEGIN:VALARM"]):
+            del kept[alarm:kept.index("END:VALARM", alarm) + 1]
+        assert kept == plain, time
+        for event in icalendar.Calendar.from_ical(alarmed).walk("VEVENT"):
+            alarms = event.walk("VALARM")
+            if "DESCRIPTION" not in event or str(event["DESCRIPTION"]).endswith("klidu"):
+                assert not alarms, event
+                continue
+            assert len(alarms) == 1, event
+            assert alarms[0]["ACTION"] == "DISPLAY"
+            assert alarms[0]["TRIGGER"].dt == -before, (time, alarms[0]["TRIGGER"].dt)
+            assert str(alarms[0]["DESCRIPTION"]) == str(event["DESCRIPTION"])
+
     uids = [str(event["UID"]) for event in events]
     assert len(set(uids)) == len(uids), "UIDs are unique"
     again = icalendar.Calendar.from_ical(run("--ics", "400")).walk("VEVENT")

@@ -451,9 +451,10 @@ TEST_F(TextOutputs, ControlAndDirectionCharactersOfTheFilesShowAsReplacementChar
 // Each wrong argument is named, with what is wrong with it.
 TEST(ParseTextCommand, NamesTheWrongArgument) {
   using Arguments = std::vector<std::string>;
+  const std::string kAlarmTimes = "počet dní, hodin nebo minut do jednoho roku: 1d, 6h, 30m)";
   struct Case {
     Arguments arguments;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{"--today", "x"}, "--today: nadbytečný argument x"},
       {{"--today", "--json", "x"}, "--today: nadbytečný argument x"},
@@ -470,6 +471,14 @@ TEST(ParseTextCommand, NamesTheWrongArgument) {
       {{"--list", "--tsv", "--tsv"}, "--list: nadbytečný argument --tsv"},
       {{"--list", "--bogus"}, "neznámá volba --bogus"},
       {{"--ics", "--tsv"}, "--tsv patří jen k --list"},
+      {{"--list", "--alarm", "1d"}, "--list: nadbytečný argument --alarm"},
+      {{"--ics", "--alarm"}, "--alarm: chybí doba (například 1d, 6h, 30m)"},
+      {{"--ics", "--alarm", "1d", "--alarm", "2d"}, "--ics: nadbytečný argument --alarm"},
+      {{"--ics", "--alarm", "2w"}, "--alarm: 2w není doba (" + kAlarmTimes},
+      {{"--ics", "--alarm", "d"}, "--alarm: d není doba (" + kAlarmTimes},
+      {{"--ics", "--alarm", "-1d"}, "--alarm: -1d není doba (" + kAlarmTimes},
+      {{"--ics", "--alarm", "367d"}, "--alarm: 367d není doba (" + kAlarmTimes},
+      {{"--ics", "--alarm", "99999999999h"}, "--alarm: 99999999999h není doba (" + kAlarmTimes},
       {{"--other"}, "neznámá volba --other"},
   };
   for (const auto& c : cases) {
@@ -477,7 +486,7 @@ TEST(ParseTextCommand, NamesTheWrongArgument) {
       Parsed(c.arguments);
       ADD_FAILURE() << c.message << ": taken";
     } catch (const TArgumentError& error) {
-      EXPECT_STREQ(error.what(), c.message);
+      EXPECT_EQ(error.what(), c.message);
     }
   }
 }
