@@ -11,8 +11,8 @@ namespace kalmora {
 
 bool IsKnownOption(std::string_view argument) {
   // The options of all, and those of the outputs' table.
-  constexpr std::array<std::string_view, 7> kCommonOptions{
-      "-start", "--folder", "--enable-autostart", "--disable-autostart",
+  constexpr std::array<std::string_view, 8> kCommonOptions{
+      "-start", "--folder", "--notify", "--enable-autostart", "--disable-autostart",
       "-h",     "--help",   "--version"};
   return std::find(kCommonOptions.begin(), kCommonOptions.end(), argument) !=
              kCommonOptions.end() ||

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/argument_error.h"
+#include "cli/notify_command.h"
 #include "cli/output_table.h"
 #include "files/file_error.h"
 #include "locale/locale_table.h"
@@ -34,6 +35,7 @@ constexpr std::string_view kSynopsisStart = "        kalmora [--folder SLOŽKA] 
 constexpr std::string_view kUsageHead = "Použití: kalmora [--folder SLOŽKA] [-start]\n";
 
 constexpr std::string_view kUsageMiddle =
+    "        kalmora [--folder SLOŽKA] --notify\n"
     "        kalmora --enable-autostart | --disable-autostart\n"
     "\n"
     "Kalmora ukazuje seznam dnů - několik minulých, dnešek a zhruba rok dopředu -\n"
@@ -43,6 +45,8 @@ constexpr std::string_view kUsageMiddle =
     "                  poznámka (pro spouštění po přihlášení)\n";
 
 constexpr std::string_view kUsageTail =
+    "  --notify        oznámení na ploše o poznámkách ve sledovaných řádcích\n"
+    "                  (dnes, zítra, v pondělí 29.12.), nejvýš jednou denně\n"
     "  --folder SLOŽKA  soubory jiné složky než vaší pracovní (--folder . té, ve\n"
     "                  které je Kalmora spuštěna); nic do ní nekopíruje\n"
     "  --enable-autostart   spouštět Kalmoru po přihlášení (s -start)\n"
@@ -83,13 +87,15 @@ std::string ProgramFolder() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
-// The window program: beside this one in a build, in the libexec folder
-// when installed.
-std::string WindowProgram() {
-  std::string beside = ProgramFolder() + "kalmora-window";
+// A program of Kalmora's own (the window, the notification's sender):
+// beside this one in a build, in the libexec folder when installed.
+std::string HelperProgram(const std::string& name) {
+  std::string beside = ProgramFolder() + name;
   if (::access(beside.c_str(), X_OK) == 0) return beside;
-  return ProgramFolder() + KALMORA_LIBEXEC_FROM_BIN "/kalmora-window";
+  return ProgramFolder() + KALMORA_LIBEXEC_FROM_BIN "/" + name;
 }
+
+std::string WindowProgram() { return HelperProgram("kalmora-window"); }
 
 // The files the package ships: the name days, the starter notes, the
 // autostart entry.
@@ -230,6 +236,17 @@ int Run(std::vector<std::string> arguments, char* program) {
     kalmora::TTextOut out(STDOUT_FILENO), err(STDERR_FILENO);
     kalmora::TDateConventions conventions = kalmora::ConventionsFromEnvironment();
     return kalmora::RunTextOutput(write, {*folder, conventions, kalmora::Now()}, out, err);
+  }
+  if (first == "--notify") {
+    if (arguments.size() > 1) kalmora::ThrowSurplusArgument(first, arguments[1]);
+    std::optional<std::string> folder = ChosenFolder(given);
+    if (!folder) return 1;
+    // The action "Otevřít Kalmoru" starts this command again, on the same folder.
+    std::vector<std::string> open{ProgramFolder() + "kalmora"};
+    if (given) open.insert(open.end(), {"--folder", *folder});
+    kalmora::TTextOut err(STDERR_FILENO);
+    return kalmora::RunNotify(*folder, kalmora::ConventionsFromEnvironment(), kalmora::Now(),
+                              HelperProgram("kalmora-notify"), open, err);
   }
   CheckWindowArguments(arguments);
   std::optional<std::string> folder = ChosenFolder(given);

@@ -152,6 +152,26 @@ std::string UserFolderPath() { return XdgFolder("XDG_DATA_HOME", ".local/share")
 
 std::string UserConfigPath() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
+std::string UserStatePath() { return XdgFolder("XDG_STATE_HOME", ".local/state") + "/kalmora"; }
+
+std::optional<std::string> ReadStateFile(const std::string& name) {
+  return ReadWhole(InFolder(UserStatePath(), name));
+}
+
+void WriteStateFile(const std::string& name, const std::string& bytes) {
+  std::string folder = UserStatePath();
+  std::string path = InFolder(folder, name);
+  AboutFile(path, [&] {
+    MakeFolders(folder, 0700);
+    TWriterLock lock(folder);
+    TWholeFile file(lock, path);
+    file.Write(bytes);
+    file.Finish(NewFileMode(), ::getegid());
+    file.Replace();
+    SyncFolder(folder);
+  });
+}
+
 void PrepareUserFolder(const std::string& folder, const std::string& shipped, const TTell& tell) {
   try {
     MakeFolders(folder, 0700);

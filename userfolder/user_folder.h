@@ -25,6 +25,14 @@ std::string UserFolderPath();
 // else ~/.config.
 std::string UserConfigPath();
 
+// Kalmora's own state, which no user edits and no sync tool should share:
+// $XDG_STATE_HOME/kalmora, else ~/.local/state/kalmora. A state file is read
+// whole (none where it is missing or unreadable) and written whole, the
+// folder made (mode 0700) where missing; a write raises TFileError.
+std::string UserStatePath();
+std::optional<std::string> ReadStateFile(const std::string& name);
+void WriteStateFile(const std::string& name, const std::string& bytes);
+
 // Tells the user something that does not stop a start, in Czech.
 using TTell = std::function<void(const std::string& message)>;
 

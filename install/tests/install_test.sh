@@ -13,7 +13,7 @@ on_exit 'pkill -f "^$prefix/bin/kalmora" 2>/dev/null'
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share="$prefix/share"
-for file in bin/kalmora bin/kalmora-launch libexec/kalmora/kalmora-window libexec/kalmora/kalmora-editor \
+for file in bin/kalmora bin/kalmora-launch libexec/kalmora/kalmora-window libexec/kalmora/kalmora-editor libexec/kalmora/kalmora-notify \
             share/kalmora/svatky.ini share/kalmora/poznamky.ini share/kalmora/svatky-shipped.sha256 \
             share/kalmora/kalmora-autostart.desktop share/applications/cz.kalmora.Kalmora.desktop \
             share/metainfo/cz.kalmora.Kalmora.metainfo.xml share/icons/hicolor/scalable/apps/kalmora.svg \
