@@ -21,6 +21,7 @@
 
 #include "cli/argument_error.h"
 #include "cli/notify_command.h"
+#include "cli/notify_timer.h"
 #include "cli/output_table.h"
 #include "files/file_error.h"
 #include "locale/locale_table.h"
@@ -36,7 +37,7 @@ constexpr std::string_view kUsageHead = "Použití: kalmora [--folder SLOŽKA] [
 
 constexpr std::string_view kUsageMiddle =
     "        kalmora [--folder SLOŽKA] --notify\n"
-    "        kalmora --enable-autostart | --disable-autostart\n"
+    "        kalmora --enable-autostart [--notify] | --disable-autostart\n"
     "\n"
     "Kalmora ukazuje seznam dnů - několik minulých, dnešek a zhruba rok dopředu -\n"
     "se jmeninami každého dne a s vašimi poznámkami.\n"
@@ -50,6 +51,8 @@ constexpr std::string_view kUsageTail =
     "  --folder SLOŽKA  soubory jiné složky než vaší pracovní (--folder . té, ve\n"
     "                  které je Kalmora spuštěna); nic do ní nekopíruje\n"
     "  --enable-autostart   spouštět Kalmoru po přihlášení (s -start)\n"
+    "  --enable-autostart --notify  po přihlášení a denně po půlnoci jen oznámení\n"
+    "                  (kalmora --notify; časovač systemd kalmora-notify.timer)\n"
     "  --disable-autostart  po přihlášení ji už nespouštět\n"
     "  -h, --help      vypíše tuto nápovědu\n"
     "  --version       vypíše verzi\n"
@@ -137,15 +140,31 @@ std::optional<std::string> ChosenFolder(const std::optional<std::string>& given)
   }
 }
 
-int RunAutostart(bool enable) {
+// With --notify: the daily notification's timer too, which the entry
+// alone would not give while the user stays logged in past midnight.
+void SwitchTimer(bool enable, bool notify) {
+  std::string failed = kalmora::SwitchNotifyTimer(enable);
+  if (!notify || failed.empty()) return;
+  Tell("denní oznámení časovačem systemd nelze zapnout: " + failed +
+       "; oznámení přijde po přihlášení, o půlnoci ho může poslat cron (crontab -e): " +
+       kalmora::kCronAlternative);
+}
+
+int RunAutostart(bool enable, bool notify) {
   try {
     if (enable) {
-      std::string entry = kalmora::EnableAutostart(ShippedFolder());
-      std::printf("Kalmora se bude spouštět po přihlášení (%s).\n", entry.c_str());
+      std::string entry = kalmora::EnableAutostart(ShippedFolder(), notify);
+      std::printf(notify ? "Po přihlášení a denně po půlnoci přijde oznámení (%s).\n"
+                         : "Kalmora se bude spouštět po přihlášení (%s).\n",
+                  entry.c_str());
+      std::fflush(stdout);
     } else {
       kalmora::DisableAutostart();
       std::printf("Kalmora se po přihlášení spouštět nebude.\n");
+      std::fflush(stdout);
     }
+    // The window's entry, or none: the timer goes too, where there is one.
+    SwitchTimer(enable && notify, notify);
     return 0;
   } catch (const kalmora::TFileError& error) {
     Tell(std::string(enable ? "spouštění po přihlášení nelze zapnout: "
@@ -217,8 +236,11 @@ std::optional<int> AnsweredAtOnce(const std::vector<std::string>& arguments) {
 int Run(std::vector<std::string> arguments, char* program) {
   std::string first = arguments.empty() ? "" : arguments[0];
   if (first == "--enable-autostart" || first == "--disable-autostart") {
-    if (arguments.size() > 1) kalmora::ThrowSurplusArgument(first, arguments[1]);
-    return RunAutostart(first == "--enable-autostart");
+    bool notify =
+        first == "--enable-autostart" && arguments.size() > 1 && arguments[1] == "--notify";
+    std::size_t taken = notify ? 2 : 1;
+    if (arguments.size() > taken) kalmora::ThrowSurplusArgument(first, arguments[taken]);
+    return RunAutostart(first == "--enable-autostart", notify);
   }
 
   std::optional<std::string> given;

@@ -30,3 +30,7 @@ configure_file(${KALMORA_SOURCE_DIR}/cz.kalmora.Kalmora.desktop.in
                ${KALMORA_BINARY_DIR}/cz.kalmora.Kalmora.desktop @ONLY)
 configure_file(${KALMORA_SOURCE_DIR}/kalmora-autostart.desktop.in
                ${KALMORA_BINARY_DIR}/kalmora-autostart.desktop @ONLY)
+configure_file(${KALMORA_SOURCE_DIR}/kalmora-notify-autostart.desktop.in
+               ${KALMORA_BINARY_DIR}/kalmora-notify-autostart.desktop @ONLY)
+configure_file(${KALMORA_SOURCE_DIR}/kalmora-notify.service.in
+               ${KALMORA_BINARY_DIR}/kalmora-notify.service @ONLY)

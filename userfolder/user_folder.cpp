@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kShippedChecksums = "svatky-shipped.sha256";
 constexpr const char* kShippedAutostart = "kalmora-autostart.desktop";
+constexpr const char* kShippedNotifyAutostart = "kalmora-notify-autostart.desktop";
 constexpr const char* kAutostartEntry = "kalmora.desktop";
 
 // A file's bytes, or none where it cannot be read.
@@ -187,12 +188,12 @@ void PrepareUserFolder(const std::string& folder, const std::string& shipped, co
     tell("složku " + people + " nelze vytvořit: " + std::strerror(errno));
 }
 
-std::string EnableAutostart(const std::string& shipped) {
+std::string EnableAutostart(const std::string& shipped, bool notify) {
   std::string folder = UserConfigPath() + "/autostart";
   std::string entry = InFolder(folder, kAutostartEntry);
-  std::optional<std::string> bytes = ReadWhole(InFolder(shipped, kShippedAutostart));
-  if (!bytes)
-    ThrowRefusal(kFileNotFound, "dodaný soubor " + InFolder(shipped, kShippedAutostart) + " chybí");
+  std::string source = InFolder(shipped, notify ? kShippedNotifyAutostart : kShippedAutostart);
+  std::optional<std::string> bytes = ReadWhole(source);
+  if (!bytes) ThrowRefusal(kFileNotFound, "dodaný soubor " + source + " chybí");
   AboutFile(entry, [&] {
     MakeFolders(folder, 0777);
     TWriterLock lock(folder);

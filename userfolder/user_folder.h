@@ -51,7 +51,8 @@ void PrepareUserFolder(const std::string& folder, const std::string& shipped, co
 // shipped autostart entry copied into the user's autostart folder
 // (UserConfigPath()/autostart), or removed from it. Each gives the entry's
 // path, or raises TFileError.
-std::string EnableAutostart(const std::string& shipped);
+// `notify`: the entry that runs `kalmora --notify` instead of the window.
+std::string EnableAutostart(const std::string& shipped, bool notify = false);
 std::string DisableAutostart();
 
 // The SHA-256 of bytes, in lower-case hexadecimal.
