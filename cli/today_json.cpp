@@ -19,6 +19,8 @@ void PutJsonString(TTextOut& out, std::string_view text) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out << '\\' << c;
+    } else if (c == '\n' || c == '\t') {
+      out << (c == '\n' ? "\\n" : "\\t");  // the tooltip's lines, readable
     } else if (byte < 0x20) {
       constexpr std::string_view kHex = "0123456789abcdef";
       out << "\\u00" << kHex[byte >> 4] << kHex[byte & 0xF];
