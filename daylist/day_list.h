@@ -74,7 +74,9 @@ class TDayListView {
   TDayListView(const TSettings& settings, const TNameDayTable& nameDays, const TNoteList& notes,
                TMoment today, const TDayTexts* people = nullptr);
 
-  // The rows the calendar holds, from the first on.
+  // The offsets of the list's rows, and those the calendar holds, from the
+  // first on.
+  TRowRange Range() const { return range_; }
   std::int64_t Count() const { return count_; }
 
   // Row `index` (0 to Count() - 1), its notes joined up to `notesLimit` bytes.
