@@ -2,6 +2,7 @@
 
 #include "cli/terminal_text.h"
 #include "daylist/error_text.h"
+#include "files/conflict_copy.h"
 #include "files/file_error.h"
 
 namespace kalmora {
@@ -17,6 +18,8 @@ int RunTextOutput(const TOutputWrite& write, const TOutputSource& source, TTextO
     status = 1;
   }
   out.Flush();
+  if (std::vector<std::string> copies = FindAllConflictCopies(source.folder); !copies.empty())
+    err << ShownText(WaitingCopiesLine(copies)) << '\n';
   // A full disc or a closed pipe: what was asked for did not arrive whole.
   if (out.Error() != 0) {
     err << "kalmora: výstup nelze zapsat: " << CzechReason(out.Error()) << '\n';

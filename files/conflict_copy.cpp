@@ -8,28 +8,50 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <regex>
 #include <string_view>
 
 #include "files/file_error.h"
+#include "files/file_names.h"
 
 namespace kalmora {
 namespace {
 
 constexpr int kMostCopiesADay = 10000;
 
-// The names that copies of the notes file have: a prefix and a suffix with
-// anything between, by the program that makes them.
+// The names that sync tools (and this program's rewrites) give the conflict
+// copies of a file "STEM.EXT": the stem, what the tool puts between, and the
+// extension. One line a tool; `between` is an ECMAScript regular expression.
 struct TCopyPattern {
-  std::string_view prefix;
-  std::string_view suffix;
+  std::string_view tool;
+  std::string_view between;
 };
-constexpr TCopyPattern kNotesCopyPatterns[] = {
-    {"poznamky.kalmora-conflict-", ".ini"},  // this program's, kept by a rewrite
+constexpr TCopyPattern kCopyPatterns[] = {
+    {"Kalmora", R"(\.kalmora-conflict-.+)"},
+    {"Syncthing", R"(\.sync-conflict-\d{8}-\d{6}-[A-Z0-9]{7})"},
+    {"Nextcloud", R"( \(conflicted copy \d{4}-\d{2}-\d{2} \d{6}\))"},
+    {"Dropbox", R"( \([^()/]+'s conflicted copy \d{4}-\d{2}-\d{2}( \(\d+\))?\))"},
 };
 
-bool Matches(std::string_view name, const TCopyPattern& pattern) {
-  return name.size() > pattern.prefix.size() + pattern.suffix.size() &&
-         name.starts_with(pattern.prefix) && name.ends_with(pattern.suffix);
+std::string RegexQuoted(std::string_view text) {
+  std::string quoted;
+  for (char c : text) {
+    if (std::string_view(R"(\^$.|?*+()[]{}-)").find(c) != std::string_view::npos) quoted += '\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
+// The names of the conflict copies of `file`, by every tool's pattern.
+std::regex CopyNamesOf(std::string_view file) {
+  std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) dot = file.size();
+  std::string alternatives;
+  for (const TCopyPattern& pattern : kCopyPatterns)
+    alternatives +=
+        std::string(alternatives.empty() ? "" : "|") + "(?:" + std::string(pattern.between) + ")";
+  return std::regex(RegexQuoted(file.substr(0, dot)) + "(?:" + alternatives + ")" +
+                    RegexQuoted(file.substr(dot)));
 }
 
 std::string LocalDate() {
@@ -87,16 +109,48 @@ std::optional<std::string> KeepAsConflictCopy(const std::string& from, const std
   return MoveToFreeCopyName(from, target, "conflict");
 }
 
-std::vector<std::string> FindNotesCopies(const std::string& folder) {
+bool IsConflictCopyName(std::string_view file, std::string_view name) {
+  return std::regex_match(name.begin(), name.end(), CopyNamesOf(file));
+}
+
+std::vector<std::string> FindConflictCopies(const std::string& folder, std::string_view file) {
   std::vector<std::string> copies;
-  DIR* listing = ::opendir(folder.c_str());
+  std::string listed = folder.empty() ? "." : folder;
+  DIR* listing = ::opendir(listed.c_str());
   if (!listing) return copies;
+  std::regex names = CopyNamesOf(file);
   while (const dirent* entry = ::readdir(listing))
-    for (const TCopyPattern& pattern : kNotesCopyPatterns)
-      if (Matches(entry->d_name, pattern)) copies.push_back(folder + "/" + entry->d_name);
+    if (std::regex_match(entry->d_name, names)) copies.push_back(listed + "/" + entry->d_name);
   ::closedir(listing);
   std::sort(copies.begin(), copies.end());
   return copies;
+}
+
+std::vector<std::string> FindNotesCopies(const std::string& folder) {
+  return FindConflictCopies(folder, kNotesFile);
+}
+
+std::vector<std::string> FindAllConflictCopies(const std::string& folder) {
+  std::vector<std::string> copies;
+  for (std::string_view file : kKalmoraFiles)
+    for (std::string& copy : FindConflictCopies(folder, file)) copies.push_back(std::move(copy));
+  return copies;
+}
+
+namespace {
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+}  // namespace
+
+std::string UnmergedCopyText(const std::string& copy) {
+  return "Ve složce je konfliktní kopie " + NameOf(copy) +
+         " ze synchronizace; nelze ji sloučit, oba soubory zůstávají k porovnání";
+}
+
+std::string WaitingCopiesLine(const std::vector<std::string>& copies) {
+  std::string names;
+  for (const std::string& copy : copies) names += (names.empty() ? "" : ", ") + NameOf(copy);
+  return "kalmora: ve složce čekají konfliktní kopie ze synchronizace (" + names +
+         "); okno poznámky sloučí, ostatní ukáže";
 }
 
 }  // namespace kalmora

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kalmora {
@@ -26,9 +27,29 @@ std::optional<std::string> MoveToFreeCopyName(const std::string& from, const std
 // The same with the tag "conflict": `from` kept as a conflict copy.
 std::optional<std::string> KeepAsConflictCopy(const std::string& from, const std::string& target);
 
-// The conflict copies of the notes file that wait in `folder`, by name; none
-// where the folder cannot be listed. A copy is found by the pattern of the
-// program that made it.
+// Whether `name` is the name of a conflict copy of the file `file`
+// ("poznamky.ini"), as this program's rewrites, Syncthing, Nextcloud or
+// Dropbox name them ("poznamky.sync-conflict-20261226-101500-ABCDEFG.ini",
+// "poznamky (conflicted copy 2026-12-26 101500).ini",
+// "poznamky (Jana's conflicted copy 2026-12-26).ini").
+bool IsConflictCopyName(std::string_view file, std::string_view name);
+
+// The conflict copies of `file` that wait in `folder` ("" the current one),
+// by path, sorted; none where the folder cannot be listed.
+std::vector<std::string> FindConflictCopies(const std::string& folder, std::string_view file);
+
+// The conflict copies of the notes file.
 std::vector<std::string> FindNotesCopies(const std::string& folder);
+
+// The conflict copies of all three files.
+std::vector<std::string> FindAllConflictCopies(const std::string& folder);
+
+// For the window, in Czech: a copy of the settings or the name days, which
+// cannot be merged line by line, waits beside its file and stays.
+std::string UnmergedCopyText(const std::string& copy);
+
+// For the text outputs' standard error, one line: which copies wait, and
+// that they are merged (the notes) or shown (the others) by the window.
+std::string WaitingCopiesLine(const std::vector<std::string>& copies);
 
 }  // namespace kalmora

@@ -14,6 +14,7 @@
 #include "daylist/data_model.h"
 #include "daylist/day_list.h"
 #include "daylist/errors.h"
+#include "files/conflict_copy.h"
 #include "files/file_error.h"
 #include "people/people_folder.h"
 #include "ui_Unit1.h"
@@ -266,6 +267,8 @@ void TForm1::ShowCopiesMerged() {
   for (const TCopyMerge& merge : loaded_.copies)
     if (std::string text = CopyMergeText(merge); !text.empty())
       lines << QString::fromStdString(text);
+  for (const std::string& copy : loaded_.unmergedCopies)
+    lines << QString::fromStdString(UnmergedCopyText(copy));
   if (!lines.isEmpty()) StatusBar1->showMessage(lines.join(u"; "), kCopiesMergedShownMs);
 }
 

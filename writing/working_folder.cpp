@@ -29,6 +29,9 @@ void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
     for (const std::string& copy : FindNotesCopies(folder))
       loaded.copies.push_back({.copy = copy, .added = 0, .waits = true, .problem = {}});
   }
+  loaded.unmergedCopies = FindConflictCopies(folder, kSettingsFile);
+  for (std::string& copy : FindConflictCopies(folder, kNameDaysFile))
+    loaded.unmergedCopies.push_back(std::move(copy));
   LoadNotes(ReadableName(InFolder(folder, kNotesFile)), loaded.notes);
 }
 

@@ -32,6 +32,8 @@ struct TLoadedFolder {
   // the cards that could not be read, as the user is told of them.
   std::shared_ptr<const TDayTexts> people;
   std::vector<std::string> peopleWarnings;
+  // The conflict copies of the settings and the name days: never merged.
+  std::vector<std::string> unmergedCopies;
 };
 
 // A file of a folder by its path, with one "/" between them.

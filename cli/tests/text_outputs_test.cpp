@@ -106,6 +106,22 @@ TEST_F(TextOutputs, TodayGivesTheNameDayAndTheNotes) {
   EXPECT_EQ(folder_.Listing(), "poznamky.ini svatky.ini");  // no setup.ini was made
 }
 
+// A sync tool's conflict copy: the outputs read the file as it is, merge
+// nothing, and say on one line of standard error which copies wait.
+TEST_F(TextOutputs, ConflictCopiesAreReadAroundAndSaidOnOneLine) {
+  folder_.Write("poznamky.sync-conflict-20261226-101500-ABCDEFG.ini", "12\n26\nJinde\n-1\n");
+  folder_.Write("setup (conflicted copy 2026-12-26 101500).ini", "");
+  TResult result = Run({"--today"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Štěpán\nKoledy\n");
+  EXPECT_EQ(result.err,
+            "kalmora: ve složce čekají konfliktní kopie ze synchronizace (setup (conflicted copy "
+            "2026-12-26 101500).ini, poznamky.sync-conflict-20261226-101500-ABCDEFG.ini); okno "
+            "poznámky sloučí, ostatní ukáže\n");
+  EXPECT_EQ(folder_.Read("poznamky.sync-conflict-20261226-101500-ABCDEFG.ini"),
+            "12\n26\nJinde\n-1\n");
+}
+
 TEST_F(TextOutputs, FindIgnoresCaseAndDiacriticsInCalendarOrder) {
   folder_.Write("svatky.ini", NameDays({{{1, 2}, "Karina"},
                                         {{5, 3}, "Jan, Šárka"},

@@ -423,5 +423,20 @@ TEST_F(FormTest, ALoadMergesAConflictCopyAndSaysSoOnce) {
   EXPECT_EQ(Cell(*form, 1, 3), "Boží hod");
 }
 
+// A sync tool's copy of the settings cannot be merged line by line: the
+// window says which copy waits and leaves both files as they are.
+TEST_F(FormTest, ACopyOfTheSettingsIsSaidAndLeftAlone) {
+  ShipFiles("12\n24\nŠtědrý den\n");
+  const std::string copy = "setup.sync-conflict-20261226-101500-ABCDEFG.ini";
+  folder_.Write(copy, "[Setup]\n");
+  SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
+  auto form = Open();
+  SetClock(nullptr);
+  EXPECT_EQ(form->StatusBar1->currentMessage().toStdString(),
+            "Ve složce je konfliktní kopie " + copy +
+                " ze synchronizace; nelze ji sloučit, oba soubory zůstávají k porovnání");
+  EXPECT_EQ(folder_.Read(copy), "[Setup]\n");
+}
+
 }  // namespace
 }  // namespace kalmora

@@ -1,14 +1,22 @@
 #include "writing/note_merging.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
+#include <iostream>
+#include <map>
 #include <optional>
+#include <random>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
+#include "files/conflict_copy.h"
 #include "testing/test_folder.h"
 #include "writing/rewrite.h"
 #include "writing/working_folder.h"
@@ -110,6 +118,158 @@ TEST(MergeConflictCopy, TheLoadThatMayWriteMergesTheOtherOnlyFindsTheCopy) {
   EXPECT_EQ(loaded.notes.Count(), 2u);
   EXPECT_EQ(folder.Listing(), "poznamky.ini setup.ini svatky.ini");
   EXPECT_NE(CopyMergeText(loaded.copies[0]).find(kCopy), std::string::npos);
+}
+
+// Names by tool, written out by hand; and names that only look like them.
+TEST(ConflictCopyNames, EachToolsCopiesOfEachFileAndNothingThatOnlyLooksAlike) {
+  struct TNameCase {
+    const char* file;
+    const char* name;
+    bool copy;
+  };
+  const TNameCase cases[] = {
+      {"poznamky.ini", "poznamky.sync-conflict-20261226-101500-ABCDEFG.ini", true},
+      {"poznamky.ini", "poznamky (conflicted copy 2026-12-26 101500).ini", true},
+      {"poznamky.ini", "poznamky (Jana's conflicted copy 2026-12-26).ini", true},
+      {"poznamky.ini", "poznamky (Jana's conflicted copy 2026-12-26 (1)).ini", true},
+      {"poznamky.ini", "poznamky.kalmora-conflict-2026-12-26-1.ini", true},
+      {"setup.ini", "setup.sync-conflict-20261226-101500-7QXZ2AB.ini", true},
+      {"svatky.ini", "svatky (conflicted copy 2026-12-26 101500).ini", true},
+      {"svatky.ini", "svatky (Petr Novák's conflicted copy 2026-12-26).ini", true},
+      // look alike
+      {"poznamky.ini", "poznamky.ini", false},
+      {"poznamky.ini", "poznamky.sync-conflict-20261226-101500-ABCDEFG.ini.tmp", false},
+      {"poznamky.ini", "poznamky.sync-conflict-2026-12-26-101500-ABCDEFG.ini", false},
+      {"poznamky.ini", "poznamky.sync-conflict-20261226-101500-abcdefg.ini", false},
+      {"poznamky.ini", "poznamky.sync-conflict-20261226-101500-ABCDEF.ini", false},
+      {"poznamky.ini", "~syncthing~poznamky.ini.tmp", false},
+      {"poznamky.ini", "poznamky (conflicted copy 2026-12-26).ini", false},
+      {"poznamky.ini", "poznamky (conflicted copy 2026-12-26 101500).txt", false},
+      {"poznamky.ini", "poznamky (Jana's copy 2026-12-26).ini", false},
+      {"poznamky.ini", "poznamky (Jana's conflicted copy 26.12.2026).ini", false},
+      {"poznamky.ini", "poznamkyXsync-conflict-20261226-101500-ABCDEFG.ini", false},
+      {"poznamky.ini", "setup.sync-conflict-20261226-101500-ABCDEFG.ini", false},
+      {"poznamky.ini", "stare poznamky (conflicted copy 2026-12-26 101500).ini", false},
+      {"poznamky.ini", "poznamky.kalmora-merged-2026-12-26-1.ini", false},
+      {"poznamky.ini", "poznamky.kalmora-conflict-.ini", false},
+  };
+  for (const TNameCase& c : cases)
+    EXPECT_EQ(IsConflictCopyName(c.file, c.name), c.copy) << c.file << " / " << c.name;
+}
+
+// An independent reading of a notes file: month, day and text lines until
+// a negative month, line ends "\r\n" or "\n", texts turned into UTF-8 by
+// iconv where they are not UTF-8 already.
+using TModelNote = std::tuple<int, int, std::string>;
+
+std::string Recoded(const std::string& text, const char* from, const char* to) {
+  iconv_t convert = ::iconv_open(to, from);
+  std::string in = text, out(text.size() * 4 + 4, '\0');
+  char* inAt = in.data();
+  char* outAt = out.data();
+  std::size_t inLeft = in.size(), outLeft = out.size();
+  std::size_t done = ::iconv(convert, &inAt, &inLeft, &outAt, &outLeft);
+  ::iconv_close(convert);
+  EXPECT_NE(done, static_cast<std::size_t>(-1)) << text;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+bool IsUtf8(const std::string& bytes) {
+  iconv_t check = ::iconv_open("UTF-8", "UTF-8");
+  std::string in = bytes, out(bytes.size() + 4, '\0');
+  char* inAt = in.data();
+  char* outAt = out.data();
+  std::size_t inLeft = in.size(), outLeft = out.size();
+  bool valid = ::iconv(check, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1);
+  ::iconv_close(check);
+  return valid;
+}
+
+std::vector<TModelNote> ModelNotes(const std::string& bytes) {
+  bool utf8 = IsUtf8(bytes);
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<TModelNote> notes;
+  for (std::size_t at = 0; at + 2 < lines.size() && std::stoi(lines[at]) >= 0; at += 3)
+    notes.emplace_back(std::stoi(lines[at]), std::stoi(lines[at + 1]),
+                       utf8 ? lines[at + 2] : Recoded(lines[at + 2], "CP1250", "UTF-8"));
+  return notes;
+}
+
+// Random folders of a notes file and two or three copies by different
+// tools: notes in any order, some twice, Windows-1250 or UTF-8, now and then
+// a copy that is broken. After the load that merges, every note of a
+// readable copy is there, none more often than in the file before (or once,
+// where it was not there), and the file's bytes are all kept in place.
+TEST(MergeConflictCopies, RandomCopiesAgainstAnIndependentMerge) {
+  const char* const kTexts[] = {"čaj", "žába", "Ahoj", "Ahoj ", "Šárka Dvořáková", "x"};
+  const char* const kCopyNames[] = {"poznamky.sync-conflict-20261226-101500-ABCDEFG.ini",
+                                    "poznamky (conflicted copy 2026-12-26 101500).ini",
+                                    "poznamky (Jana's conflicted copy 2026-12-26).ini"};
+  std::mt19937 random(36);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto randomFile = [&](std::vector<TModelNote>& notes) {
+    bool cp1250 = pick(2) == 0;
+    const char* end = pick(2) == 0 ? "\r\n" : "\n";
+    std::string bytes;
+    for (int n = pick(6); n > 0; --n) {
+      TModelNote note{1 + pick(2), 1 + pick(3), kTexts[pick(6)]};
+      if (!notes.empty() && pick(4) == 0)
+        note = notes[static_cast<std::size_t>(pick(static_cast<int>(notes.size())))];
+      notes.push_back(note);
+      const std::string& text = std::get<2>(note);
+      bytes += std::to_string(std::get<0>(note)) + end + std::to_string(std::get<1>(note)) + end +
+               (cp1250 ? Recoded(text, "UTF-8", "CP1250") : text) + end;
+    }
+    return bytes + "-1" + end;
+  };
+  int folders = 0, lost = 0, doubled = 0, bytesMoved = 0;
+  std::size_t notesSeen = 0;
+  for (int round = 0; round < 300; ++round, ++folders) {
+    TTestFolder folder;
+    std::vector<TModelNote> before;
+    std::string notesBytes = randomFile(before);
+    folder.Write("poznamky.ini", notesBytes);
+    std::map<TModelNote, int> expected;
+    for (const TModelNote& note : before) ++expected[note];
+    int copies = 2 + pick(2);
+    for (int c = 0; c < copies; ++c) {
+      std::vector<TModelNote> copyNotes;
+      std::string copy = randomFile(copyNotes);
+      if (pick(8) == 0) {
+        folder.Write(kCopyNames[c], "1\n1\nA\nden\n2\nB\n-1\n");  // broken: merges nothing
+        continue;
+      }
+      folder.Write(kCopyNames[c], copy);
+      for (const TModelNote& note : copyNotes) expected.try_emplace(note, 1);
+    }
+    MergeConflictCopies(folder.Root());
+    std::string after = folder.Read("poznamky.ini");
+    std::map<TModelNote, int> found;
+    for (const TModelNote& note : ModelNotes(after)) ++found[note];
+    for (const auto& [note, count] : expected) {
+      notesSeen += static_cast<std::size_t>(count);
+      if (found[note] < count) ++lost;
+      if (found[note] > count) ++doubled;
+    }
+    for (const auto& [note, count] : found)
+      if (!expected.contains(note)) ++doubled;
+    std::size_t closing = notesBytes.rfind("-1");
+    if (!after.starts_with(notesBytes.substr(0, closing)) ||
+        !after.ends_with(notesBytes.substr(closing)))
+      ++bytesMoved;
+  }
+  std::cout << "merge differential: folders " << folders << ", notes " << notesSeen << ", lost "
+            << lost << ", doubled " << doubled << ", files whose bytes moved " << bytesMoved
+            << "\n";
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(doubled, 0);
+  EXPECT_EQ(bytesMoved, 0);
 }
 
 }  // namespace
