@@ -111,7 +111,7 @@ enum TTakeOver { toTaken, toTakenByAnother, toNotAllowed };
 // taken it over: what is moved aside is checked to be the file found stale.
 // In a sticky folder only its owner (or the folder's) may move it.
 TTakeOver TakeOverStale(const std::string& name, const TLockFileSeen& seen) {
-  std::string aside = name + "." + std::to_string(::getpid()) + "-stale";
+  std::string aside = name + "." + std::to_string(::getpid()) + "-stale.tmp";
   if (::rename(name.c_str(), aside.c_str()) != 0) {
     if (errno == EPERM || errno == EACCES) return toNotAllowed;
     return errno == ENOENT ? toTaken : toTakenByAnother;

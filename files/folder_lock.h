@@ -40,7 +40,8 @@ class TFolderLock {
 // The folder's lock for one who writes a file there, held alone; a writer
 // never goes on without it. It is the folder's own lock, or, where the
 // folder cannot be opened or its file system knows no locks, the lock file
-// ".kalmora.lock" in it, made exclusively, readable by all and naming its
+// "~syncthing~kalmora.lock.tmp" in it (a name that Syncthing, Nextcloud and
+// Dropbox do not sync), made exclusively, readable by all and naming its
 // process, which a later writer takes over once that process is gone.
 // Raises a refusal naming the folder (and the lock's owner where that is
 // another user) when another holds the lock past kLockWaitMs; at once, and
@@ -48,7 +49,7 @@ class TFolderLock {
 // be removed (another user's, in a sticky folder).
 class TWriterLock {
  public:
-  static constexpr const char* kLockFileName = ".kalmora.lock";
+  static constexpr const char* kLockFileName = "~syncthing~kalmora.lock.tmp";
 
   explicit TWriterLock(const std::string& folder);
   TWriterLock(const TWriterLock&) = delete;

@@ -57,10 +57,22 @@ std::optional<pid_t> TempOwner(std::string_view entry) {
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// The name of the file `name` ("DIR/NAME") with `prefix` before it and
+// `suffix` after it, in the same folder.
+std::string Beside(const std::string& name, std::string_view prefix, std::string_view suffix) {
+  std::size_t slash = name.rfind('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return name.substr(0, start) + std::string(prefix) + name.substr(start) + std::string(suffix);
+}
+
+// The names that earlier versions gave the temporaries and the file moved
+// aside, which the sync tools did not skip: still tidied.
+constexpr const char* kEarlierTempSuffix = ".kalmora-tmp-";
+constexpr const char* kEarlierAsideSuffix = ".kalmora-aside";
+
 // A file that a killed rewrite moved aside: the last file at the name where
 // none took its place since, else a conflict copy.
-void PutBackAside(const std::string& name) {
-  std::string aside = AsideName(name);
+void PutBackAside(const std::string& name, const std::string& aside) {
   if (!Exists(name)) {
     if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return;
     if (CannotDoThatHere(errno) && ::rename(aside.c_str(), name.c_str()) == 0) return;
@@ -182,20 +194,27 @@ void TWholeFile::Replace() {
 }
 
 std::string TempName(const std::string& name, int slot) {
-  return name + ".kalmora-tmp-" + std::to_string(slot);
+  return Beside(name, "~syncthing~", ".kalmora-" + std::to_string(slot) + ".tmp");
 }
 
-std::string AsideName(const std::string& name) { return name + ".kalmora-aside"; }
+std::string AsideName(const std::string& name) { return Beside(name, "~", ".kalmora-aside.tmp"); }
 
 std::string ReadableName(const std::string& name) {
-  return !Exists(name) && Exists(AsideName(name)) ? AsideName(name) : name;
+  if (Exists(name)) return name;
+  for (const std::string& aside : {AsideName(name), name + kEarlierAsideSuffix})
+    if (Exists(aside)) return aside;
+  return name;
 }
 
 void TidyLeftTemporaries(const std::string& folder) {
   for (std::string_view file : kKalmoraFiles) {
     std::string name = folder + "/" + std::string(file);
-    if (Exists(AsideName(name))) PutBackAside(name);
-    for (int slot = 0; slot < kTemporariesPerFile; ++slot) ::unlink(TempName(name, slot).c_str());
+    for (const std::string& aside : {AsideName(name), name + kEarlierAsideSuffix})
+      if (Exists(aside)) PutBackAside(name, aside);
+    for (int slot = 0; slot < kTemporariesPerFile; ++slot) {
+      ::unlink(TempName(name, slot).c_str());
+      ::unlink((name + kEarlierTempSuffix + std::to_string(slot)).c_str());
+    }
   }
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) return;

@@ -12,9 +12,10 @@ namespace kalmora {
 
 // A file written whole, to take the place of its target only once it is
 // complete and on disk: the one way Kalmora writes a file. It is written
-// to a temporary file "NAME.kalmora-tmp-<k>" beside the target, one of a
-// few fixed names, so that the next writer finds what a killed one left
-// without listing the folder, and removes it; made exclusively, never through a link, and
+// to a temporary file "~syncthing~NAME.kalmora-<k>.tmp" beside the target,
+// one of a few fixed names that Syncthing, Nextcloud and Dropbox skip by
+// their default rules ("~syncthing~*.tmp", "~*.tmp"), so that the next writer finds what a killed
+// one left without listing the folder, and removes it; made exclusively, never through a link, and
 // readable by its owner alone until it is finished; in the folder's writer
 // lock, which the constructor asks for so that none is written without it.
 // Dropped before it took the target's place, the temporary is removed.
@@ -87,25 +88,30 @@ class TWholeFile {
 inline constexpr int kTemporariesPerFile = 4;
 
 // The temporary `slot` (0 to kTemporariesPerFile - 1) of `name`:
-// "NAME.kalmora-tmp-<slot>".
+// "~syncthing~NAME.kalmora-<slot>.tmp". Syncthing removes its temporaries
+// only once they are a day old; this one lives for the moment of a write.
 std::string TempName(const std::string& name, int slot);
 
 // Where a rewrite on a file system that cannot exchange two names moves
 // the old file `name` aside for the moment before the new one takes the
-// name: "NAME.kalmora-aside". A killed rewrite may leave it there, with no
+// name: "~NAME.kalmora-aside.tmp", which Nextcloud and Dropbox skip. Not
+// in Syncthing's temporary naming: it keeps the old file's time, and
+// Syncthing removes a temporary older than a day. A killed rewrite may leave it there, with no
 // file at the name; the loads then read it, and the next writer puts it
 // back (TidyLeftTemporaries).
 std::string AsideName(const std::string& name);
 
 // The file that holds what `name` holds: the name itself, or its aside
-// file where only that is there.
+// file (or that of an earlier version, "NAME.kalmora-aside") where only
+// that is there.
 std::string ReadableName(const std::string& name);
 
 // In the writer lock: puts a file that a killed rewrite moved aside back
 // at its name, or keeps it as a conflict copy where another file took the
 // name since; removes the temporaries of Kalmora's files in the
 // folder that writers left which ended before they could rename them
-// (killed, or the machine went down): the fixed names, which no listing is
+// (killed, or the machine went down): the fixed names (and those of earlier
+// versions, "NAME.kalmora-tmp-<k>"), which no listing is
 // needed for, and, where the folder can be listed, the names of earlier
 // versions, "NAME.<pid>-<n>.tmp", and the launcher's
 // "NAME.<pid>-<letters>.tmp", of processes that have ended.

@@ -96,7 +96,7 @@ if command -v strace >/dev/null && { [ "$kind" = folder ] || [ "$kind" = tmpfs ]
     with_note "Editor $i" > "$base/saved.ini"
     (
       for _ in $(seq 400); do
-        ls -A | grep -q '^poznamky\.ini\.kalmora-tmp-' && break
+        ls -A | grep -q '^~syncthing~poznamky\.ini\.kalmora-[0-9]\.tmp$' && break
         sleep 0.005
       done
       cp "$base/saved.ini" .editor-save && mv -f .editor-save poznamky.ini

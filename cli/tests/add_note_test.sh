@@ -24,7 +24,7 @@ cd "$fs"
 # Where the file system cannot exchange two names, a kill may leave the
 # notes moved aside for the moment before the new file took the name: the
 # loads read them there, and the next add puts them back.
-readable() { if [ -e poznamky.ini ]; then echo poznamky.ini; else echo poznamky.ini.kalmora-aside; fi; }
+readable() { if [ -e poznamky.ini ]; then echo poznamky.ini; else echo '~poznamky.ini.kalmora-aside.tmp'; fi; }
 old=0 new=0 during=0 aside=0
 i=0
 while [ "$i" -lt 100 ]; do
@@ -38,7 +38,7 @@ while [ "$i" -lt 100 ]; do
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   # A temporary left means the kill came while the note was being written.
-  if ls -A | grep -q '\.kalmora-tmp-'; then during=$((during + 1)); fi
+  if ls -A | grep -q '^~syncthing~.*\.kalmora-[0-9]\.tmp$'; then during=$((during + 1)); fi
   [ -e poznamky.ini ] || aside=$((aside + 1))
   if cmp -s "$(readable)" "$base/scratch/poznamky.ini"; then
     new=$((new + 1))
@@ -49,7 +49,7 @@ while [ "$i" -lt 100 ]; do
   fi
 done
 "$kalmora" --folder . --add 2.2. "Po zabíjení" || fail "the add after the kills"
-[ "$(ls -A | grep -c '\.kalmora-tmp-\|\.kalmora-aside' || true)" -eq 0 ] || fail "temporaries stay: $(ls -A)"
+[ "$(ls -A | grep -c 'kalmora-[0-9]\.tmp$\|\.kalmora-aside' || true)" -eq 0 ] || fail "temporaries stay: $(ls -A)"
 
 # Ten at once.
 n=0
@@ -72,7 +72,7 @@ if [ "$kind" != folder ]; then
   [ "$status" -eq 1 ] || fail "an add on a full disk gave status $status"
   grep -q "^Poznámku nelze přidat" "$base/err" || fail "full disk: $(cat "$base/err")"
   cmp -s poznamky.ini "$base/before.ini" || fail "a full disk changed the file"
-  [ "$(ls -A | grep -c '\.kalmora-tmp-' || true)" -eq 0 ] || fail "a full disk left a temporary"
+  [ "$(ls -A | grep -c 'kalmora-[0-9]\.tmp$' || true)" -eq 0 ] || fail "a full disk left a temporary"
   full="$(head -n 1 "$base/err")"
   rm -f filler
 fi

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,29 @@ TEST(WriterLock, WaitsForALockFileBeingStampedAndTakesOverOneLeftSo) {
   EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
+// A lock file that a sync tool or a shared disk brought from another
+// machine names a process there: the same number and start here are another
+// process, so the other boot's lock is taken over, never waited for.
+TEST(WriterLock, ALockFileOfAnotherBootIsNeverTakenForALiveOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
+  TClosedFolder closed;
+  std::string lockFile = closed.Path() + "/" + TWriterLock::kLockFileName;
+  THolder holder([&] {
+    if (!DropRoot()) ::_exit(1);
+    new TWriterLock(closed.Path());  // held until the process is killed
+  });
+  ASSERT_TRUE(holder.Held());
+  std::string stamp;
+  std::getline(std::ifstream(lockFile), stamp);
+  std::size_t boot = stamp.rfind(' ');
+  ASSERT_EQ(std::count(stamp.begin(), stamp.end(), ' '), 2) << stamp;
+  EXPECT_NE(TakeWriterLock(closed.Path()), "ok");  // its own boot: live
+
+  std::ofstream(lockFile, std::ios::trunc)
+      << stamp.substr(0, boot + 1) << "0f3c6a52-5d1e-4c2b-9a57-000000000036\n";
+  EXPECT_EQ(TakeWriterLock(closed.Path()), "ok");
+}
+
 // A folder that every user may write but not list (mode 0733): writers lock
 // it by the lock file, which other users read, so that a live one is never
 // taken over by its age. One that its process left is taken over, except
@@ -174,10 +198,11 @@ TEST(WriterLock, AnotherUsersLockFileIsReadAndTakenOverOnlyWhereItMayBe) {
 
     holder.Kill();
     if (mode & S_ISVTX) {
-      EXPECT_EQ(TakeWriterLock(shared, BecomeAnotherUser),
-                "složku " + shared +
-                    " zamyká soubor .kalmora.lock uživatele nobody, který v ní zůstal po "
-                    "ukončeném programu; smazat ho může jen jeho vlastník nebo správce");
+      EXPECT_EQ(
+          TakeWriterLock(shared, BecomeAnotherUser),
+          "složku " + shared +
+              " zamyká soubor ~syncthing~kalmora.lock.tmp uživatele nobody, který v ní zůstal po "
+              "ukončeném programu; smazat ho může jen jeho vlastník nebo správce");
       EXPECT_EQ(::stat(lockFile.c_str(), &status), 0);
       EXPECT_EQ(TakeWriterLock(shared), "ok");  // nobody's own
     } else {

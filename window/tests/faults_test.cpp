@@ -102,9 +102,9 @@ TEST_P(FileSystems, StartsAtOnceLeaveOneCompleteSettingsFile) {
   }
 }
 
-// A temporary settings file that a killed start left: "setup.ini.kalmora-tmp-<k>".
+// A temporary settings file that a killed start left: "~syncthing~setup.ini.kalmora-<k>.tmp".
 bool IsLeftTemporary(const std::string& name) {
-  static const std::regex pattern(R"(setup\.ini\.kalmora-tmp-[0-9])");
+  static const std::regex pattern(R"(~syncthing~setup\.ini\.kalmora-[0-9]\.tmp)");
   return std::regex_match(name, pattern);
 }
 

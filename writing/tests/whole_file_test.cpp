@@ -126,6 +126,7 @@ TEST(WholeFile, TidyingRemovesOnlyTheTemporariesOfEndedProcesses) {
            "poznamky.ini.1-0.tmp", "notes.txt." + ended + "-0.tmp",
            "poznamky.ini." + ended + "-.tmp", "poznamky.ini." + ended + "-a.b.tmp",
            "poznamky.ini.kalmora-tmp-0", "setup.ini.kalmora-tmp-3", "svatky.ini.kalmora-tmp-4",
+           "~syncthing~poznamky.ini.kalmora-1.tmp", "~syncthing~setup.ini.kalmora-4.tmp",
            std::string("poznamky.ini")})
     folder.Write(name, "x");
   TidyLeftTemporaries(folder.Root());
@@ -135,7 +136,8 @@ TEST(WholeFile, TidyingRemovesOnlyTheTemporariesOfEndedProcesses) {
                                    "poznamky.ini." + self + "-0.tmp",
                                    "poznamky.ini." + ended + "-.tmp",
                                    "poznamky.ini." + ended + "-a.b.tmp",
-                                   "svatky.ini.kalmora-tmp-4"};
+                                   "svatky.ini.kalmora-tmp-4",
+                                   "~syncthing~setup.ini.kalmora-4.tmp"};
   std::sort(stay.begin(), stay.end());
   std::string listing;
   for (const std::string& name : stay) listing += (listing.empty() ? "" : " ") + name;
@@ -151,8 +153,8 @@ TEST(WholeFile, TidyingRemovesOnlyTheTemporariesOfEndedProcesses) {
 TEST(RewriteFile, ReadsAgainASaveThatCameBetweenAndTidiesWhatAKilledOneLeft) {
   TTestFolder folder;
   std::string target = folder.Write("poznamky.ini", "old");
-  folder.Write("poznamky.ini.kalmora-tmp-0", "half of a killed rewrite's");
-  folder.Write("poznamky.ini.kalmora-tmp-3", "half of another");
+  folder.Write("~syncthing~poznamky.ini.kalmora-0.tmp", "half of a killed rewrite's");
+  folder.Write("~syncthing~poznamky.ini.kalmora-3.tmp", "half of another");
   int calls = 0;
   RewriteFile(target, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
     if (calls++ == 0) {
@@ -167,13 +169,19 @@ TEST(RewriteFile, ReadsAgainASaveThatCameBetweenAndTidiesWhatAKilledOneLeft) {
   EXPECT_EQ(folder.Listing(), "poznamky.ini");
 
   // Killed after it moved the file aside, before the new one had the name.
-  std::filesystem::rename(target, folder.Path("poznamky.ini.kalmora-aside"));
-  EXPECT_EQ(ReadableName(target), folder.Path("poznamky.ini.kalmora-aside"));
+  std::filesystem::rename(target, folder.Path("~poznamky.ini.kalmora-aside.tmp"));
+  EXPECT_EQ(ReadableName(target), folder.Path("~poznamky.ini.kalmora-aside.tmp"));
   RewriteFile(target, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
     out.Write(std::string(old.value_or("nothing")) + " + more");
     return true;
   });
   EXPECT_EQ(folder.Read("poznamky.ini"), "the saver's + ours + more");
+  EXPECT_EQ(folder.Listing(), "poznamky.ini");
+
+  // What an earlier version, which named it otherwise, left aside.
+  std::filesystem::rename(target, folder.Path("poznamky.ini.kalmora-aside"));
+  EXPECT_EQ(ReadableName(target), folder.Path("poznamky.ini.kalmora-aside"));
+  TidyLeftTemporaries(folder.Root());
   EXPECT_EQ(folder.Listing(), "poznamky.ini");
 }
 
