@@ -23,9 +23,10 @@ KALMORA_TEST_PACKAGES="clang clang-format libclang-rt-14-dev tzdata locales xvfb
 # and vdirsyncer: contacts come through a CardDAV server and a sync.
 KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES python3-vobject radicale vdirsyncer"
 # --ics imported by a second calendar program.
-KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES khal"
+KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES khal syncthing"
 # --notify: a notification server of the tests' own on a private session bus.
-KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES python3-gi dbus-daemon dbus-bin"
+KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES python3-gi dbus-daemon dbus-bin syncthing"
+# syncthing: two instances share a working folder.
 KALMORA_RUN_PACKAGES="xdg-utils"
 # Building the Debian package, and checking it.
 KALMORA_PACKAGE_PACKAGES="libglib2.0-bin debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils file xvfb xauth x11-utils"
