@@ -137,8 +137,8 @@ class Machine:
 
     def load(self):
         """The window's load, which merges the conflict copies, and closes."""
-        subprocess.run([window, "-start"], cwd=self.folder, env=self.env, timeout=30, check=True,
-                       capture_output=True)
+        subprocess.run([window, "--folder", self.folder, "-start"], cwd=self.folder, env=self.env,
+                       timeout=30, check=True, capture_output=True)
 
 
 def until(what, seconds, check, why=lambda: ""):

@@ -429,9 +429,8 @@ TEST_F(FormTest, ACopyOfTheSettingsIsSaidAndLeftAlone) {
   ShipFiles("12\n24\nŠtědrý den\n");
   const std::string copy = "setup.sync-conflict-20261226-101500-ABCDEFG.ini";
   folder_.Write(copy, "[Setup]\n");
-  SetClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
+  PinClock([] { return MakeDate(2026, 12, 26) + 15.0 / 24; });
   auto form = Open();
-  SetClock(nullptr);
   EXPECT_EQ(form->StatusBar1->currentMessage().toStdString(),
             "Ve složce je konfliktní kopie " + copy +
                 " ze synchronizace; nelze ji sloučit, oba soubory zůstávají k porovnání");
