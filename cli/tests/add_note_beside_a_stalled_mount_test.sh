@@ -49,7 +49,8 @@ done
 printf -- '-1\n' > "$stage/notes/poznamky.ini"
 start=$(date +%s%N)
 status=0
-timeout -s KILL 20 strace -f --seccomp-bpf -o /dev/null -e trace=fcntl -e inject=fcntl:error=EINVAL \
+# LeakSanitizer, in a sanitizer build, cannot work under strace.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout -s KILL 20 strace -f --seccomp-bpf -o /dev/null -e trace=fcntl -e inject=fcntl:error=EINVAL \
   "$kalmora" --folder "$stage/notes" --add 1.1. "Vedle zaseklého disku" 2>"$stage/err" || status=$?
 took=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$status" -ne 137 ] || fail "the add did not end within 20 s"

@@ -74,7 +74,9 @@ race() { # in-place|rename
   while [ "$i" -lt "$rounds" ]; do
     i=$((i + 1))
     status=0
-    timeout 30 strace -f -o /dev/null -e trace=$slowed -e inject=$slowed:delay_enter=500000$when \
+    # LeakSanitizer, in a sanitizer build, cannot work under strace.
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+      timeout 30 strace -f -o /dev/null -e trace=$slowed -e inject=$slowed:delay_enter=500000$when \
       "$kalmora" --folder . --add 2.2. "Přidaná $i" 2>"$base/err" || status=$?
     echo "$status" > "$base/status$i"
   done

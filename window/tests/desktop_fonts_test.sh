@@ -14,7 +14,12 @@ cd "$stage/work"
 # font the desktop gave and a status text shown whole.
 check() {
   theme=$1 font=$2
+  # GTK, below the platform theme, keeps allocations of GLib's until the
+  # process ends; in a sanitizer build they are not the probe's to answer for.
+  leaks=""
+  [ "$theme" = gtk3 ] && leaks=":detect_leaks=0"
   env HOME="$stage" XDG_CONFIG_HOME="$stage/.config" QT_QPA_PLATFORMTHEME="$theme" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}$leaks" \
     QT_QPA_PLATFORM=xcb timeout 30 xvfb-run -a "$probe" --status > "$stage/probe" 2>/dev/null ||
     fail "$theme, $font: the probe failed"
   line=$(grep '^font' "$stage/probe") || fail "$theme, $font: $(cat "$stage/probe")"

@@ -19,7 +19,9 @@ trap 'rm -rf "$stage"' EXIT
 mkdir -m 700 "$stage/runtime"
 echo +0 > "$stage/clock"
 # Qt measures its timers on the monotonic clock, which stays the machine's.
-set -- env HOME="$stage" XDG_CONFIG_HOME="$stage/.config" XDG_CACHE_HOME="$stage/.cache" \
+# In a sanitizer build the preloaded clock comes before AddressSanitizer's
+# run-time, which it then need not be told.
+set -- env ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" HOME="$stage" XDG_CONFIG_HOME="$stage/.config" XDG_CACHE_HOME="$stage/.cache" \
   XDG_DATA_HOME="$stage/.local/share" XDG_RUNTIME_DIR="$stage/runtime" \
   LD_PRELOAD="$library" FAKETIME_TIMESTAMP_FILE="$stage/clock" FAKETIME_NO_CACHE=1 \
   FAKETIME_DONT_FAKE_MONOTONIC=1 timeout 120 "$@"
