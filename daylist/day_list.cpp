@@ -18,6 +18,18 @@ std::int64_t WatchLimit(const TSettings& settings) {
   return static_cast<std::int64_t>(settings.watchDays) - settings.pastDays;
 }
 
+TDayMarker MarkerFor(std::int64_t offset, TMoment date, const THoliday& holiday) {
+  if (offset == 0) return dmToday;
+  if (holiday.IsDayOff()) return dmHoliday;
+  return IsWeekend(date) ? dmWeekend : dmNone;
+}
+
+// Only March and April hold the holidays that move with Easter, and no fixed
+// one: there the holiday's other name is the movable one.
+std::string_view MovableNameOf(const TCalendarDate& date, const THoliday& holiday) {
+  return date.month == 3 || date.month == 4 ? holiday.otherName : std::string_view{};
+}
+
 }  // namespace
 
 std::string StatusText(std::int32_t daysLived) {
@@ -45,8 +57,7 @@ std::int64_t BuildableRowCount(TRowRange range, TMoment today) {
 
 TDayMarker MarkerFor(std::int64_t offset, TMoment date) {
   if (offset == 0) return dmToday;
-  if (IsPublicHoliday(SplitDate(date))) return dmHoliday;
-  return IsWeekend(date) ? dmWeekend : dmNone;
+  return MarkerFor(offset, date, HolidayOn(SplitDate(date)));
 }
 
 std::string NameDayFieldFor(const TCalendarDate& date, const TNameDayTable& nameDays) {
@@ -117,14 +128,15 @@ TDayRow TDayListView::Row(std::int64_t index, std::size_t notesLimit) const {
   std::int64_t offset = range_.first + index;
   TMoment date = DateOf(index);
   TCalendarDate split = SplitDate(date);
+  THoliday holiday = HolidayOn(split);
   return {static_cast<std::int32_t>(offset),
           date,
-          MarkerFor(offset, date),
+          MarkerFor(offset, date, holiday),
           RowDateText(split),
           NameDayFor(split, *nameDays_),
           NotesOn(split, notesLimit),
-          HolidayOn(split),
-          MovableHolidayName(split)};
+          holiday,
+          MovableNameOf(split, holiday)};
 }
 
 void TDayListView::ForEachNotesPiece(std::int64_t index,

@@ -1,6 +1,7 @@
 #include "daylist/holidays.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace kalmora {
 namespace {
@@ -31,39 +32,76 @@ constexpr TFixedHoliday kFixedHolidays[] = {
     {26d, December, {"", "2. svátek vánoční"}},
 };
 
-std::chrono::sys_days Days(const TCalendarDate& date) {
-  using namespace std::chrono;
-  return sys_days{year{date.year} / month{date.month} / day{date.day}};
+// Which fixed holiday falls on each day of the year, as an index into
+// kFixedHolidays plus one (0: none), so that a row looks its day up at once.
+struct TFixedHolidayDays {
+  std::uint8_t index[13][32]{};
+};
+constexpr TFixedHolidayDays kFixedHolidayDays = [] {
+  TFixedHolidayDays days;
+  std::uint8_t index = 0;
+  for (const TFixedHoliday& fixed : kFixedHolidays)
+    days.index[unsigned{fixed.month}][unsigned{fixed.day}] = ++index;
+  return days;
+}();
+
+// Days since the last day of February, for March and April, where Easter
+// and the holidays it moves fall: steps of a day are steps of one.
+constexpr int DayOfSpring(unsigned month, unsigned day) {
+  return static_cast<int>(day) + (month == 4 ? 31 : 0);
 }
 
-bool SameDate(const TCalendarDate& a, std::chrono::sys_days b) { return Days(a) == b; }
-
-}  // namespace
+struct TMonthDay {
+  int month;
+  int day;
+};
 
 // The anonymous Gregorian computus (Meeus, Astronomical Algorithms).
-TCalendarDate EasterSunday(int year) {
+constexpr TMonthDay Computus(int year) {
   int a = year % 19, b = year / 100, c = year % 100, d = b / 4, e = b % 4;
   int f = (b + 8) / 25, g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30;
   int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
   int m = (a + 11 * h + 22 * l) / 451;
-  int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+  return {(h + l - 7 * m + 114) / 31, (h + l - 7 * m + 114) % 31 + 1};
+}
+
+// Easter Sunday of every year with holidays, worked out once, as it is
+// built: a row of March or April looks its year up.
+struct TEasterDays {
+  std::uint8_t dayOfSpring[kLastYear - kFirstHolidayYear + 1]{};
+};
+constexpr TEasterDays kEasterDays = [] {
+  TEasterDays easter;
+  for (int year = kFirstHolidayYear; year <= kLastYear; ++year) {
+    auto [month, day] = Computus(year);
+    easter.dayOfSpring[year - kFirstHolidayYear] = static_cast<std::uint8_t>(
+        DayOfSpring(static_cast<unsigned>(month), static_cast<unsigned>(day)));
+  }
+  return easter;
+}();
+
+}  // namespace
+
+TCalendarDate EasterSunday(int year) {
+  auto [month, day] = Computus(year);
   return {static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
           static_cast<std::uint16_t>(day)};
 }
 
 std::string_view MovableHolidayName(const TCalendarDate& date) {
-  if (date.year < kFirstHolidayYear || date.month < 3 || date.month > 4) return {};
-  std::chrono::sys_days easter = Days(EasterSunday(date.year));
-  if (date.year >= kFirstGoodFridayYear && SameDate(date, easter - std::chrono::days{2}))
-    return "Velký pátek";
-  if (SameDate(date, easter + std::chrono::days{1})) return "Velikonoční pondělí";
+  if (date.year < kFirstHolidayYear || date.year > kLastYear || date.month < 3 || date.month > 4)
+    return {};
+  int easter = kEasterDays.dayOfSpring[date.year - kFirstHolidayYear];
+  int spring = DayOfSpring(date.month, date.day);
+  if (date.year >= kFirstGoodFridayYear && spring == easter - 2) return "Velký pátek";
+  if (spring == easter + 1) return "Velikonoční pondělí";
   return {};
 }
 
 THoliday HolidayOn(const TCalendarDate& date) {
-  if (date.year < kFirstHolidayYear) return {};
-  for (const TFixedHoliday& fixed : kFixedHolidays)
-    if (MonthOf(date) == fixed.month && DayOf(date) == fixed.day) return fixed.holiday;
+  if (date.year < kFirstHolidayYear || date.month > 12 || date.day > 31) return {};
+  if (std::uint8_t fixed = kFixedHolidayDays.index[date.month][date.day])
+    return kFixedHolidays[fixed - 1].holiday;
   return {.stateName = {}, .otherName = MovableHolidayName(date)};
 }
 
