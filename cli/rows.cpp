@@ -41,8 +41,9 @@ TRowsRequest ParseRowsRequest(std::string_view option, TArguments arguments, boo
 }
 
 void LoadAll(const std::string& folder, const TDateConventions& conventions, TMoment now,
-             TLoadedFolder& loaded) {
-  LoadWorkingFolder(folder, TSettingsAccess::saReadOnly, conventions, now, loaded);
+             TLoadedFolder& loaded, std::optional<TCalendarDate> onlyNameDayOf) {
+  LoadWorkingFolder(folder, TSettingsAccess::saReadOnly, conventions, now, loaded, {},
+                    onlyNameDayOf);
   LoadPeople(folder, loaded);
 }
 

@@ -28,9 +28,10 @@ struct TRowsRequest {
 TRowsRequest ParseRowsRequest(std::string_view option, TArguments arguments, bool takesTsv);
 
 // The working folder as the window loads it, but writing nothing: each text
-// output keeps what it loaded.
+// output keeps what it loaded; with `onlyNameDayOf`, only that day's name
+// days, for an output that shows no other.
 void LoadAll(const std::string& folder, const TDateConventions& conventions, TMoment now,
-             TLoadedFolder& loaded);
+             TLoadedFolder& loaded, std::optional<TCalendarDate> onlyNameDayOf = std::nullopt);
 
 // Calls `write` for each of the list's rows, or of its first `limit`, as far
 // as the calendar goes, then fails where the window's list fails. A row's

@@ -9,8 +9,8 @@ namespace {
 
 void WriteToday(const TOutputSource& source, TTextOut& out) {
   TLoadedFolder loaded;
-  LoadAll(source.folder, source.conventions, source.now, loaded);
   TCalendarDate today = SplitDate(source.now);
+  LoadAll(source.folder, source.conventions, source.now, loaded, today);
   out << ShownText(NameDayFieldFor(today, loaded.nameDays)) << '\n';
   std::string notes = NotesAndTextsFor(today, loaded.notes, loaded.people.get());
   if (!notes.empty()) out << ShownText(notes) << '\n';

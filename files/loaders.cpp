@@ -134,14 +134,17 @@ void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& con
   });
 }
 
-void LoadNameDays(const std::string& name, TNameDayTable& table) {
+void LoadNameDays(const std::string& name, TNameDayTable& table,
+                  std::optional<TCalendarDate> onlyOf) {
   AboutFile(name, [&] {
     TTextLineFile file = TTextLineFile::OpenRead(name);
     std::string room, converted;  // a line put together, a line made UTF-8
     for (unsigned month = 1; month <= 12; ++month)
-      for (unsigned day = 1; day <= 31; ++day)
-        table.Slot(TDay{day}, TMonth{month})
-            .assign(Utf8View(file.ReadTextLineViewOrEnd(room).value_or(""), converted));
+      for (unsigned day = 1; day <= 31; ++day) {
+        std::string_view line = file.ReadTextLineViewOrEnd(room).value_or("");
+        if (onlyOf && (onlyOf->month != month || onlyOf->day != day)) continue;
+        table.Slot(TDay{day}, TMonth{month}).assign(Utf8View(line, converted));
+      }
     file.Close();
   });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "daylist/data_model.h"
@@ -25,8 +26,11 @@ std::string SettingsFileText(const std::string& birthday);
 // The label above the birthday in a settings file.
 const char* BirthdayLabel();
 
-// Overwrites all 372 slots in file order: 31 lines for every month.
-void LoadNameDays(const std::string& name, TNameDayTable& table);
+// Overwrites all 372 slots in file order: 31 lines for every month. With
+// `onlyOf`, only that day's slot, for an output that shows one day: the
+// other lines are read past, as far as the end, unconverted.
+void LoadNameDays(const std::string& name, TNameDayTable& table,
+                  std::optional<TCalendarDate> onlyOf = std::nullopt);
 
 // Replaces the note list by the notes of the file, up to its closing
 // negative number or its end.

@@ -22,14 +22,16 @@ int OpenOrThrow(const std::string& name, int flags) {
   return fd;
 }
 
-// Regular files only: a pipe or a device could block or never end.
+// Regular files only: a pipe or a device could block or never end. The
+// O_NONBLOCK that keeps the open of a FIFO from waiting stays set: Linux
+// reads a regular file the same with or without it, and clearing it would
+// cost every start two system calls per file.
 void RefuseSpecialFile(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     throw TFileError(kFileAccessDenied);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 }  // namespace

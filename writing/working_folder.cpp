@@ -13,7 +13,8 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 
 void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
                        const TDateConventions& conventions, TMoment now, TLoadedFolder& loaded,
-                       const std::function<void()>& settingsTaken) {
+                       const std::function<void()>& settingsTaken,
+                       std::optional<TCalendarDate> onlyNameDayOf) {
   // A file that a killed rewrite left aside is read where it is.
   std::string settings = ReadableName(InFolder(folder, kSettingsFile));
   if (access == TSettingsAccess::saCreateWhenMissing)
@@ -21,7 +22,7 @@ void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
   else
     ReadSettingsOrDefaults(settings, conventions, now, loaded.settings);
   if (settingsTaken) settingsTaken();
-  LoadNameDays(ReadableName(InFolder(folder, kNameDaysFile)), loaded.nameDays);
+  LoadNameDays(ReadableName(InFolder(folder, kNameDaysFile)), loaded.nameDays, onlyNameDayOf);
   if (access == TSettingsAccess::saCreateWhenMissing) {
     loaded.copies = MergeConflictCopies(folder);
   } else {

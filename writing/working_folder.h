@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,10 @@ std::string InFolder(const std::string& folder, const std::string& name);
 // they hold even when a later file fails), then the name days, the
 // conflict copies of the notes and the notes. `now` is the one reading of the clock that the whole
 // load goes by. Raises the files' errors where they arise, after the effects of the steps before.
+// With `onlyNameDayOf`, the name days hold that day's names alone.
 void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
                        const TDateConventions& conventions, TMoment now, TLoadedFolder& loaded,
-                       const std::function<void()>& settingsTaken = {});
+                       const std::function<void()>& settingsTaken = {},
+                       std::optional<TCalendarDate> onlyNameDayOf = std::nullopt);
 
 }  // namespace kalmora
