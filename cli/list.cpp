@@ -25,12 +25,26 @@ const char* MarkerText(TDayMarker marker) {
   }
 }
 
+// Whether a piece goes into a field as it is: no tab, CR or other control
+// byte, and no byte that starts a C1 control or a direction mark.
+bool IsPlainPiece(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte != 0x7F && byte != 0xC2 && byte != 0xD8 && byte != 0xE2;
+  });
+}
+
 // A field of a tab-separated line: no tab or CR of the text can split it.
-std::string TsvField(std::string_view text) {
+// Most pieces are plain and go straight to the output, uncopied.
+void WriteTsvField(std::string_view text, TTextOut& out) {
+  if (IsPlainPiece(text)) {
+    out << text;
+    return;
+  }
   std::string field(text);
   std::replace(field.begin(), field.end(), '\t', ' ');
   std::replace(field.begin(), field.end(), '\r', ' ');
-  return ShownText(field);
+  out << ShownText(field);
 }
 
 // The widest name-day field: the table's names, and the names beside a
@@ -57,9 +71,13 @@ std::size_t NameDayColumn(const TDayListView& rows, const TNameDayTable& nameDay
 
 void WriteTsvRow(const TDayListView& rows, std::int64_t i, const TDayRow& row, TTextOut& out) {
   out << (row.marker == dmNone ? "" : MarkerText(row.marker)) << '\t'
-      << IsoDate(SplitDate(row.date)) << '\t' << TsvField(row.NameDayField()) << '\t';
-  rows.ForEachNotesPiece(i, [&](std::string_view piece) { out << TsvField(piece); });
-  out << '\t' << TsvField(HolidayName(row.publicHoliday)) << '\n';
+      << IsoDate(SplitDate(row.date)) << '\t';
+  row.ForEachNameDayPiece([&](std::string_view piece) { WriteTsvField(piece, out); });
+  out << '\t';
+  rows.ForEachNotesPiece(i, [&](std::string_view piece) { WriteTsvField(piece, out); });
+  out << '\t';
+  WriteTsvField(HolidayName(row.publicHoliday), out);
+  out << '\n';
 }
 
 // The notes start in one column; a holiday's name comes after them, in
