@@ -233,6 +233,29 @@ void StartDetached(char** open) {
   }
 }
 
+// Sends the notification on `bus` and waits for its action, where the
+// server offers actions; the connection is the caller's to close.
+int NotifyOn(GDBusConnection* bus, GMainLoop* loop, char** argv) {
+  std::string why;
+  TCapabilities capabilities;
+  if (!AskCapabilities(bus, capabilities, why)) return Fail(why);
+  // Subscribed first: the signals wait in the queue until the loop runs.
+  TAnswer answer{loop};
+  guint subscription =
+      g_dbus_connection_signal_subscribe(bus, kService, kService, nullptr, kPath, nullptr,
+                                         G_DBUS_SIGNAL_FLAGS_NONE, OnSignal, &answer, nullptr);
+  bool sent = Notify(bus, capabilities, argv[1], argv[2], answer.id, why);
+  if (sent) {
+    TellSent();
+    if (capabilities.actions) {
+      RunBounded(loop, kActionWaitSeconds);
+      if (answer.open) StartDetached(argv + 3);
+    }
+  }
+  g_dbus_connection_signal_unsubscribe(bus, subscription);
+  return sent ? 0 : Fail(why);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,22 +266,8 @@ int main(int argc, char** argv) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   std::string why;
   GDBusConnection* bus = Connect(address, loop, why);
-  if (!bus) return Fail(why);
-  TCapabilities capabilities;
-  if (!AskCapabilities(bus, capabilities, why)) return Fail(why);
-  // Subscribed first: the signals wait in the queue until the loop runs.
-  TAnswer answer{loop};
-  guint subscription =
-      g_dbus_connection_signal_subscribe(bus, kService, kService, nullptr, kPath, nullptr,
-                                         G_DBUS_SIGNAL_FLAGS_NONE, OnSignal, &answer, nullptr);
-  if (!Notify(bus, capabilities, argv[1], argv[2], answer.id, why)) return Fail(why);
-  TellSent();
-  if (capabilities.actions) {
-    RunBounded(loop, kActionWaitSeconds);
-    if (answer.open) StartDetached(argv + 3);
-  }
-  g_dbus_connection_signal_unsubscribe(bus, subscription);
-  g_object_unref(bus);
+  int status = bus ? NotifyOn(bus, loop, argv) : Fail(why);
+  if (bus) g_object_unref(bus);
   g_main_loop_unref(loop);
-  return 0;
+  return status;
 }
