@@ -1,4 +1,6 @@
 // kalmora --ics [N]: the rows as an iCalendar file (RFC 5545), an all-day event a day.
+#include "cli/ics.h"
+
 #include <chrono>
 
 #include "cli/argument_error.h"
@@ -124,6 +126,8 @@ void WriteHolidayEvent(const TDayRow& row, const std::string& stamp, TTextOut& o
   PutIcsLine(out, "END:VEVENT");
 }
 
+}  // namespace
+
 void WriteIcs(const TRowsRequest& request, const std::string& alarmTrigger,
               const TOutputSource& source, TTextOut& out) {
   TLoadedFolder loaded;
@@ -148,6 +152,8 @@ void WriteIcs(const TRowsRequest& request, const std::string& alarmTrigger,
                WriteHolidayEvent(row, stamp, out);
              });
 }
+
+namespace {
 
 // --alarm TIME, once, anywhere among the count of rows.
 std::string TakeAlarm(TArguments arguments, std::size_t& i, const std::string& taken) {

@@ -16,6 +16,7 @@ TOutputWrite ParseToday(TArguments arguments);
 TOutputWrite ParseFind(TArguments arguments);
 TOutputWrite ParseList(TArguments arguments);
 TOutputWrite ParseIcs(TArguments arguments);
+TOutputWrite ParseVdir(TArguments arguments);
 TOutputWrite ParseAdd(TArguments arguments);
 
 namespace {
@@ -63,6 +64,15 @@ constexpr TTextCommand kCommands[] = {
                "(1d, 6h, 30m, 0m o půlnoci)"}},
      .alsoTakes = "--alarm",
      .parse = ParseIcs},
+    {.option = "--vdir",
+     .line = TSynopsisLine::slOwn,
+     .synopsis = "--vdir SLOŽKA [N]",
+     .help = {{"--vdir SLOŽKA [N]",
+               "tytéž události jako --ics, každá v souboru UID.ics ve SLOŽCE\n"
+               "(vdir pro vdirsyncer a CalDAV); zapíše jen změněné a smaže\n"
+               "soubory svých událostí, které už nejsou"}},
+     .alsoTakes = "",
+     .parse = ParseVdir},
     {.option = "--add",
      .line = TSynopsisLine::slOwn,
      .synopsis = "--add D.M. TEXT",
