@@ -68,9 +68,9 @@ constexpr TTextCommand kCommands[] = {
      .line = TSynopsisLine::slOwn,
      .synopsis = "--vdir SLOŽKA [N]",
      .help = {{"--vdir SLOŽKA [N]",
-               "tytéž události jako --ics, každá v souboru UID.ics ve SLOŽCE\n"
-               "(vdir pro vdirsyncer a CalDAV); zapíše jen změněné a smaže\n"
-               "soubory svých událostí, které už nejsou"}},
+               "tytéž události jako --ics, každá ve vlastním souboru\n"
+               "UID.ics ve SLOŽCE (vdir pro vdirsyncer a CalDAV); zapíše\n"
+               "jen změněné a smaže své, které už nejsou"}},
      .alsoTakes = "",
      .parse = ParseVdir},
     {.option = "--add",

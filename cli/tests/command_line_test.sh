@@ -53,6 +53,10 @@ kalmora: --tsv patří na začátek (jen za --folder SLOŽKA)|--folder . -start 
 kalmora: --today: nadbytečný argument --tsv|--folder . --today --tsv
 kalmora: --find: nadbytečný argument --tsv|--folder . --find a --tsv
 kalmora: neznámá volba --bogus|--folder . --ics 3 --bogus
+kalmora: --vdir: chybí složka, do které se mají události zapsat|--folder . --vdir
+kalmora: --vdir: chybí složka, do které se mají události zapsat|--folder . --vdir --tsv
+kalmora: --vdir: x není počet řádků|--folder . --vdir d x
+kalmora: --vdir: nadbytečný argument 2|--folder . --vdir d 1 2
 kalmora: --add: chybí datum a text poznámky|--folder . --add
 kalmora: --disable-autostart: nadbytečný argument -start|--disable-autostart -start
 kalmora: --folder je zadána dvakrát|--folder . --folder .
