@@ -12,9 +12,9 @@
 namespace kalmora {
 
 // What a text output is made of, and how it runs. Each output (today.cpp,
-// find.cpp, list.cpp, ics.cpp, and --add in note_command.cpp) checks its
-// arguments first, before any folder is made, and then writes from the
-// working folder; output_table.cpp lists them.
+// find.cpp, list.cpp, ics.cpp, vdir.cpp, and --add in note_command.cpp)
+// checks its arguments first, before any folder is made, and then writes
+// from the working folder; output_table.cpp lists them.
 
 // The arguments after an output's option.
 using TArguments = std::span<const std::string>;
