@@ -153,13 +153,15 @@ bool TDayListView::HasNotes(std::int64_t index) const {
   return AnyNotesOn(date, *notes_) || (people_ && people_->AnyOn(date));
 }
 
-bool TDayListView::StayOpen() const {
-  if (!notes_ || (!notes_->AnyTexts() && !people_)) return false;
+bool TDayListView::StayOpen() const { return FirstStayingRow().has_value(); }
+
+std::optional<std::int64_t> TDayListView::FirstStayingRow() const {
+  if (!notes_ || (!notes_->AnyTexts() && !people_)) return std::nullopt;
   // The rows before the watch limit, as indexes.
   std::int64_t watched = std::min(count_, WatchLimit(*settings_) - range_.first);
   for (std::int64_t index = 0; index < watched; ++index)
-    if (HasNotes(index)) return true;
-  return false;
+    if (HasNotes(index)) return index;
+  return std::nullopt;
 }
 
 void TDayListView::ThrowIfCut() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,8 @@ class TDayListView {
 
   // Whether a row that counts for staying open has notes, without making rows.
   bool StayOpen() const;
+  // The first of those rows with notes, the one a notice names, or none.
+  std::optional<std::int64_t> FirstStayingRow() const;
 
   // After the last row: raises TDateEncodeError when the calendar ended
   // before the list did, as a build row by row would at that row.

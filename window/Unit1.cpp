@@ -39,6 +39,10 @@ namespace {
 // The window is this much wider than the notes column.
 constexpr std::int64_t kWidthBesideNotes = 205;
 constexpr int kCopiesMergedShownMs = 30000;
+// The notice of a new day that keeps the window open stays this long.
+constexpr int kNewDayShownMs = 5 * 60 * 1000;
+// How much of the coming row's notes the notice names.
+constexpr std::size_t kNewDayNotesBytes = 60;
 
 // What the window says when no editor could show the notes.
 std::string EditorFailure(TEditorEnd end) {
@@ -278,7 +282,9 @@ void TForm1::ShowCopiesMerged() {
 void TForm1::ShowDayList(const TDayListView& rows, TMoment today) {
   model_->ShowRows(rows);
   MakeCurrent(today);
-  stayOpen_ = rows.StayOpen();
+  std::optional<std::int64_t> staying = rows.FirstStayingRow();
+  stayOpen_ = staying.has_value();
+  stayingNotice_ = staying ? NewDayNotice(rows, *staying) : QString();
   rows.ThrowIfCut();
 }
 
@@ -319,9 +325,25 @@ void TForm1::FollowFiles() {
   FormCreate();
 }
 
-// The window of a start at midnight (the auto-close of -start among it)
-// would begin here; for now the day turns as Reload turns it.
-void TForm1::TurnDay() { FormCreate(); }
+// As a fresh -start on the new day would: where the day brings notes into
+// the watched rows, the window keeps open and says why.
+void TForm1::TurnDay() {
+  bool wasStaying = stayOpen_;
+  FormCreate();
+  if (!stayOpen_ || wasStaying) return;
+  Timer1->StopForGood();
+  StatusBar1->showMessage(stayingNotice_, kNewDayShownMs);
+}
+
+// "Nový den: blíží se 27.12. Koledy", the first watched row with notes.
+// Offset 0 is today's row.
+QString TForm1::NewDayNotice(const TDayListView& rows, std::int64_t index) {
+  std::int64_t offset = rows.Range().first + index;
+  const char* when = offset == 0 ? "dnes " : offset > 0 ? "blíží se " : "";
+  std::string notes = rows.NotesOf(index, kNewDayNotesBytes);
+  if (rows.NotesOf(index, kNewDayNotesBytes + 1).size() > notes.size()) notes += "…";
+  return QString::fromUtf8("Nový den: " + std::string(when) + rows.DateTextOf(index) + " " + notes);
+}
 
 // The working folder's path with a closing "/", as the caption shows it.
 std::string TForm1::FolderPath() const { return InFolder(environment_.folder, ""); }

@@ -121,6 +121,7 @@ class TForm1 : public QMainWindow {
   void TakeSettings(TMoment now);
   void ShowLoaded(TMoment now);
   void ShowCopiesMerged();
+  static QString NewDayNotice(const TDayListView& rows, std::int64_t index);
   void ShowDayList(const TDayListView& rows, TMoment today);
   void MakeCurrent(TMoment date);
   std::string FolderPath() const;
@@ -133,6 +134,7 @@ class TForm1 : public QMainWindow {
   TLoadedFolder loaded_;
   TPeopleWarning peopleWarning_;
   bool stayOpen_ = false;
+  QString stayingNotice_;  // what a new day that keeps the window open says
   TDayListModel* model_;
   QLabel* statusPanel_;
   double scale_ = 1.0;

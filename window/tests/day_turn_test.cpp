@@ -20,6 +20,7 @@
 #include "daylist/date_text.h"
 #include "daylist/day_list.h"
 #include "window/columns.h"
+#include "window/tests/auto_close_probe.h"
 #include "window/tests/form_fixture.h"
 
 namespace kalmora {
@@ -54,8 +55,8 @@ class DayTurnTest : public FormFixture {
     std::ofstream(clockFile_) << std::showpos << (wanted - machine.tv_sec) << "\n";
     lastSet_.start();
   }
-  std::unique_ptr<TForm1> OpenShown() {
-    auto form = Open();
+  std::unique_ptr<TForm1> OpenShown(bool startSwitch = false) {
+    auto form = Open(startSwitch);
     form->show();
     QApplication::setActiveWindow(form.get());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -179,6 +180,40 @@ TEST_F(TimeZoneTest, AChangeOfTheSystemsTimeZoneTurnsTheDay) {
   EXPECT_LE(took, 1000);
   ExpectTheDayOf(*form, 27);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+}
+
+// A -start window at midnight, its countdown running (the default twelve
+// watched days reach 4.1. on the 26th, 5.1. on the 27th): a note that the
+// new day brings in keeps it open and is named in the status line; a note
+// still beyond the watched rows leaves the countdown as it ran.
+TEST_F(DayTurnTest, ANoteTheNewDayBringsInKeepsAStartWindowOpen) {
+  struct TCase {
+    const char* notes;
+    bool counting;
+    const char* status;
+  };
+  const TCase cases[] = {
+      {"1\n5\nTri kralove\n-1\n", false, "Nový den: blíží se 5.1. Tri kralove"},
+      {"1\n6\nPozde\n-1\n", true, ""},
+  };
+  TSettingsFile settings;
+  settings.autoCloseMs = 60000;
+  folder_.Write("setup.ini", settings.Text());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.notes);
+    folder_.Write("poznamky.ini", c.notes);
+    SetClockTo(26, 23, 59, 57);
+    auto form = OpenShown(true);
+    ASSERT_TRUE(Probe(*form->Timer1).Counting());
+    auto deadline = Probe(*form->Timer1).Deadline();
+    EXPECT_GE(MillisecondsUntilCaption(*form, "Dnes je 27. prosinec 2026 - neděle"), 0);
+    EXPECT_EQ(Probe(*form->Timer1).Counting(), c.counting);
+    if (c.counting) {
+      EXPECT_EQ(Probe(*form->Timer1).Deadline(), deadline);
+    }
+    EXPECT_EQ(form->StatusBar1->currentMessage().toStdString(), c.status);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+  }
 }
 
 }  // namespace
