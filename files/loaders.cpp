@@ -6,6 +6,7 @@
 
 #include "files/encoding.h"
 #include "files/file_error.h"
+#include "files/note_lines.h"
 #include "files/text_line_file.h"
 
 namespace kalmora {
@@ -89,22 +90,10 @@ void ReadSettings(TTextLineFile& file, const TDateConventions& conventions, TMom
   file.Close();
 }
 
-std::uint16_t Low16Bits(std::int32_t value) { return static_cast<std::uint16_t>(value); }
-
 void ReadNotes(const std::string& name, TNoteList& notes) {
   TTextLineFile file = TTextLineFile::OpenRead(name);
-  // Without its closing negative number the file ends the list; a note cut
-  // off before its text line is dropped.
-  std::string room, converted;  // a line put together, a line made UTF-8
-  std::optional<std::int32_t> month = file.ReadNumberLineOrEnd();
-  while (month && *month >= 0) {
-    std::optional<std::int32_t> day = file.ReadNumberLineOrEnd();
-    if (!day) break;
-    std::optional<std::string_view> text = file.ReadTextLineViewOrEnd(room);
-    if (!text) break;
-    notes.Append(TDay{Low16Bits(*day)}, TMonth{Low16Bits(*month)}, Utf8View(*text, converted));
-    month = file.ReadNumberLineOrEnd();
-  }
+  ReadNoteLines(
+      file, [&](TDay day, TMonth month, std::string_view text) { notes.Append(day, month, text); });
   file.Close();
 }
 

@@ -14,6 +14,7 @@
 #include "files/file_error.h"
 #include "files/folder_lock.h"
 #include "files/line_reader.h"
+#include "files/note_lines.h"
 #include "writing/note_adding.h"
 #include "writing/read_guard.h"
 #include "writing/rewrite.h"
@@ -125,18 +126,9 @@ void SettleMergedCopy(const std::string& notes, const std::string& copy, const T
 std::vector<tpoznamka> NotesOf(std::string_view bytes) {
   std::vector<tpoznamka> notes;
   TLineReader file(bytes);
-  std::string room, converted;
-  std::optional<std::int32_t> month = file.ReadNumberLineOrEnd();
-  while (month && *month >= 0) {
-    std::optional<std::int32_t> day = file.ReadNumberLineOrEnd();
-    if (!day) break;
-    std::optional<std::string_view> text = file.ReadTextLineViewOrEnd(room);
-    if (!text) break;
-    notes.push_back({.day = TDay{static_cast<std::uint16_t>(*day)},
-                     .month = TMonth{static_cast<std::uint16_t>(*month)},
-                     .text = std::string(Utf8View(*text, converted))});
-    month = file.ReadNumberLineOrEnd();
-  }
+  ReadNoteLines(file, [&](TDay day, TMonth month, std::string_view text) {
+    notes.push_back({.day = day, .month = month, .text = std::string(text)});
+  });
   return notes;
 }
 

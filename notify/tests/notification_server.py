@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""A notification server of the freedesktop specification for the tests, on
+"""A desktop notification server (org.freedesktop.Notifications) for the tests, on
 the session bus it is started on: every call is written to LOG as one JSON
 line, and MODE says how it answers:
   actions   it offers actions and body markup, answers every call, and
