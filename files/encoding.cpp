@@ -9,6 +9,26 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
+// The code point of the well-formed UTF-8 sequence of `length` bytes at `at`.
+char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t length) {
+  auto bits = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
+  };
+  if (length == 1) return bits(at);
+  char32_t c = bits(at) & (0xFFu >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (bits(at + k) & 0x3F);
+  return c;
+}
+
+std::optional<char> Cp1250Byte(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);
+  for (std::size_t i = 0; i < 128; ++i)
+    if (kCp1250High[i] == c) return static_cast<char>(0x80 + i);
+  return std::nullopt;
+}
+
+}  // namespace
+
 void AppendUtf8(char32_t c, std::string& out) {
   auto byte = [](char32_t bits) { return static_cast<char>(bits); };
   if (c < 0x80) {
@@ -37,26 +57,6 @@ std::string FromCp1250(std::string_view bytes) {
   }
   return out;
 }
-
-// The code point of the well-formed UTF-8 sequence of `length` bytes at `at`.
-char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t length) {
-  auto bits = [&](std::size_t k) {
-    return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
-  };
-  if (length == 1) return bits(at);
-  char32_t c = bits(at) & (0xFFu >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (bits(at + k) & 0x3F);
-  return c;
-}
-
-std::optional<char> Cp1250Byte(char32_t c) {
-  if (c < 0x80) return static_cast<char>(c);
-  for (std::size_t i = 0; i < 128; ++i)
-    if (kCp1250High[i] == c) return static_cast<char>(0x80 + i);
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::optional<std::string> ToCp1250(std::string_view utf8) {
   std::string out;

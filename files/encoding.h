@@ -16,6 +16,11 @@ std::string ToUtf8(std::string bytes);
 // bytes themselves, else their Windows-1250 reading, made in `converted`.
 std::string_view Utf8View(std::string_view bytes, std::string& converted);
 
+// Windows-1250 bytes as UTF-8, U+FFFD for a byte the code page leaves
+// undefined; and one code point appended as UTF-8 (below U+10000).
+std::string FromCp1250(std::string_view bytes);
+void AppendUtf8(char32_t c, std::string& out);
+
 // A UTF-8 text in Windows-1250; nothing when the code page has no byte for
 // one of its characters.
 std::optional<std::string> ToCp1250(std::string_view utf8);

@@ -6,7 +6,6 @@
 #include "daylist/moment.h"
 #include "daylist/text_limits.h"
 #include "daylist/utf8.h"
-#include "files/cp1250_table.h"
 #include "files/encoding.h"
 
 namespace kalmora {
@@ -33,20 +32,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-void AppendUtf8(char32_t c, std::string& out) {
-  auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-  if (c < 0x80) {
-    out += byte(c);
-  } else if (c < 0x800) {
-    out += byte(0xC0 | c >> 6);
-    out += byte(0x80 | (c & 0x3F));
-  } else {
-    out += byte(0xE0 | c >> 12);
-    out += byte(0x80 | (c >> 6 & 0x3F));
-    out += byte(0x80 | (c & 0x3F));
-  }
 }
 
 // ---- Physical and logical lines ------------------------------------------
@@ -281,16 +266,7 @@ std::string ToUtf8In(TCharset charset, std::string bytes) {
     case csDefault:
       return ToUtf8(std::move(bytes));
     case csCp1250:
-      for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-          out += c;
-        else if (char32_t code = kCp1250High[byte - 0x80])
-          AppendUtf8(code, out);
-        else
-          out += kReplacement;
-      }
-      return out;
+      return FromCp1250(bytes);
     case csLatin1:
       for (char c : bytes) AppendUtf8(static_cast<unsigned char>(c), out);
       return out;
