@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "editor/bounded_life.h"
+
 namespace {
 
 constexpr unsigned kLongestLifeSeconds = 30;
@@ -42,24 +44,11 @@ void FlushSessionBus() {
   g_object_unref(bus);
 }
 
-// The bound holds whatever the helper inherits: SIGALRM ignored, or blocked,
-// would let it run on.
-void BoundLife() {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  ::sigaction(SIGALRM, &action, nullptr);
-  sigset_t alarm;
-  ::sigemptyset(&alarm);
-  ::sigaddset(&alarm, SIGALRM);
-  ::sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
-  ::alarm(kLongestLifeSeconds);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  BoundLife();
+  kalmora::BoundLife(kLongestLifeSeconds);
   // The path's bytes as the file system has them, whatever their encoding.
   GFile* file = g_file_new_for_path(argv[1]);
   bool started = LaunchWithTextEditor(file) || LaunchWithDefaultApplication(file);

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/bounded_life.h"
+
 namespace {
 
 constexpr guint kConnectSeconds = 10;
@@ -32,19 +34,6 @@ constexpr const char* kPath = "/org/freedesktop/Notifications";
 int Fail(const std::string& message) {
   std::fprintf(stderr, "kalmora: oznámení nelze poslat: %s\n", message.c_str());
   return 1;
-}
-
-// The bound holds whatever the helper inherits: SIGALRM ignored, or
-// blocked, would let it run on.
-void BoundLife() {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  ::sigaction(SIGALRM, &action, nullptr);
-  sigset_t alarm;
-  ::sigemptyset(&alarm);
-  ::sigaddset(&alarm, SIGALRM);
-  ::sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
-  ::alarm(kLongestLifeSeconds);
 }
 
 // The session bus's address: the environment's, or the user's bus in
@@ -260,7 +249,7 @@ int NotifyOn(GDBusConnection* bus, GMainLoop* loop, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
-  BoundLife();
+  kalmora::BoundLife(kLongestLifeSeconds);
   std::string address = SessionBusAddress();
   if (address.empty()) return Fail("sezení nemá sběrnici D-Bus (DBUS_SESSION_BUS_ADDRESS)");
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
