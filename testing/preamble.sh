@@ -22,6 +22,9 @@
 #                     RUNNER (env -i ..., setpriv ...), until a window of the
 #                     class Kalmora shows, whichever name started it; fails
 #                     (status 1) when none shows within 20 s
+#   start_radicale    a CalDAV and CardDAV server on 127.0.0.1, its port in
+#                     $port, its data and log in $stage, stopped at the end;
+#                     needs $python
 #   file_system KIND FOLDER
 #                     FOLDER, new, on a fresh file system of KIND: "folder"
 #                     (a plain folder), tmpfs, vfat, exfat or bindfs, mounted
@@ -77,4 +80,21 @@ purge_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq kalmora >/dev/null 2>&1 || true
   pulled=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$stage/packages-before" - | tr '\n' ' ')
   [ -z "$pulled" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq $pulled >/dev/null
+}
+start_radicale() {
+  port=$($python -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  cat > "$stage/radicale.conf" <<END
+[server]
+hosts = 127.0.0.1:$port
+[auth]
+type = none
+[rights]
+type = authenticated
+[storage]
+filesystem_folder = $stage/radicale
+[logging]
+level = warning
+END
+  radicale --config "$stage/radicale.conf" > "$stage/radicale.log" 2>&1 &
+  on_exit "kill $!"
 }

@@ -18,21 +18,7 @@ folder="$stage/kalmora"
 ship_files "$folder"
 mkdir -m 700 "$folder/lide"
 
-port=$($python -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat > "$stage/radicale.conf" <<END
-[server]
-hosts = 127.0.0.1:$port
-[auth]
-type = none
-[rights]
-type = authenticated
-[storage]
-filesystem_folder = $stage/radicale
-[logging]
-level = warning
-END
-radicale --config "$stage/radicale.conf" > "$stage/radicale.log" 2>&1 &
-on_exit "kill $!"
+start_radicale
 url="http://127.0.0.1:$port/uzivatel/kontakty/"
 
 # An HTTP request to the server, bounded: METHOD URL [BODY-FILE].
