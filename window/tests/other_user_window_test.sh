@@ -17,6 +17,10 @@ if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
 fi
 . "$(dirname "$0")/window_keys.sh"
 other=54321
+# A build inside a folder only its owner may enter (a checkout in mktemp -d)
+# cannot be started by another user at all.
+setpriv --reuid "$other" --regid "$other" --clear-groups test -x "$kalmora" ||
+  skip "user $other cannot reach $kalmora"
 ship_files "$stage/work"
 ship_files "$stage/third"
 "$testing/settings-file" "$stage/work/setup.ini"
