@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <regex>
 #include <string_view>
 
@@ -53,6 +54,30 @@ std::regex CopyNamesOf(std::string_view file) {
   return std::regex(RegexQuoted(file.substr(0, dot)) + "(?:" + alternatives + ")" +
                     RegexQuoted(file.substr(dot)));
 }
+
+// Tells the conflict copies of one file among names. Every pattern puts
+// something between the stem and the extension, so a name without both
+// around more is none; the regular expression, whose making costs far more
+// than a text output's whole work, is made only for a name that could be.
+class TCopyNames {
+ public:
+  explicit TCopyNames(std::string_view file) : file_(file) {
+    std::size_t dot = file.rfind('.');
+    stem_ = file.substr(0, dot);
+    extension_ = dot == std::string_view::npos ? std::string_view() : file.substr(dot);
+  }
+
+  bool Matches(std::string_view name) {
+    if (name.size() <= file_.size() || !name.starts_with(stem_) || !name.ends_with(extension_))
+      return false;
+    if (!pattern_) pattern_ = CopyNamesOf(file_);
+    return std::regex_match(name.begin(), name.end(), *pattern_);
+  }
+
+ private:
+  std::string_view file_, stem_, extension_;
+  std::optional<std::regex> pattern_;
+};
 
 std::string LocalDate() {
   std::time_t now = std::time(nullptr);
@@ -110,20 +135,26 @@ std::optional<std::string> KeepAsConflictCopy(const std::string& from, const std
 }
 
 bool IsConflictCopyName(std::string_view file, std::string_view name) {
-  return std::regex_match(name.begin(), name.end(), CopyNamesOf(file));
+  return TCopyNames(file).Matches(name);
 }
 
-std::vector<std::string> FindConflictCopies(const std::string& folder, std::string_view file) {
-  std::vector<std::string> copies;
+std::vector<std::vector<std::string>> FindConflictCopiesOf(
+    const std::string& folder, std::initializer_list<std::string_view> files) {
+  std::vector<std::vector<std::string>> copies(files.size());
   std::string listed = folder.empty() ? "." : folder;
   DIR* listing = ::opendir(listed.c_str());
   if (!listing) return copies;
-  std::regex names = CopyNamesOf(file);
+  std::vector<TCopyNames> names(files.begin(), files.end());
   while (const dirent* entry = ::readdir(listing))
-    if (std::regex_match(entry->d_name, names)) copies.push_back(listed + "/" + entry->d_name);
+    for (std::size_t file = 0; file < names.size(); ++file)
+      if (names[file].Matches(entry->d_name)) copies[file].push_back(listed + "/" + entry->d_name);
   ::closedir(listing);
-  std::sort(copies.begin(), copies.end());
+  for (std::vector<std::string>& ofFile : copies) std::sort(ofFile.begin(), ofFile.end());
   return copies;
+}
+
+std::vector<std::string> FindConflictCopies(const std::string& folder, std::string_view file) {
+  return std::move(FindConflictCopiesOf(folder, {file}).front());
 }
 
 std::vector<std::string> FindNotesCopies(const std::string& folder) {
@@ -132,8 +163,9 @@ std::vector<std::string> FindNotesCopies(const std::string& folder) {
 
 std::vector<std::string> FindAllConflictCopies(const std::string& folder) {
   std::vector<std::string> copies;
-  for (std::string_view file : kKalmoraFiles)
-    for (std::string& copy : FindConflictCopies(folder, file)) copies.push_back(std::move(copy));
+  for (std::vector<std::string>& ofFile :
+       FindConflictCopiesOf(folder, {kSettingsFile, kNameDaysFile, kNotesFile}))
+    for (std::string& copy : ofFile) copies.push_back(std::move(copy));
   return copies;
 }
 

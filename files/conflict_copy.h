@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ bool IsConflictCopyName(std::string_view file, std::string_view name);
 // The conflict copies of `file` that wait in `folder` ("" the current one),
 // by path, sorted; none where the folder cannot be listed.
 std::vector<std::string> FindConflictCopies(const std::string& folder, std::string_view file);
+
+// The same for each of `files`, from one listing of the folder.
+std::vector<std::vector<std::string>> FindConflictCopiesOf(
+    const std::string& folder, std::initializer_list<std::string_view> files);
 
 // The conflict copies of the notes file.
 std::vector<std::string> FindNotesCopies(const std::string& folder);

@@ -23,16 +23,19 @@ void LoadWorkingFolder(const std::string& folder, TSettingsAccess access,
     ReadSettingsOrDefaults(settings, conventions, now, loaded.settings);
   if (settingsTaken) settingsTaken();
   LoadNameDays(ReadableName(InFolder(folder, kNameDaysFile)), loaded.nameDays, onlyNameDayOf);
+  // One listing of the folder finds every file's copies: the merge, which
+  // may write, lists it again itself.
+  std::vector<std::vector<std::string>> copies =
+      FindConflictCopiesOf(folder, {kSettingsFile, kNameDaysFile, kNotesFile});
   if (access == TSettingsAccess::saCreateWhenMissing) {
     loaded.copies = MergeConflictCopies(folder);
   } else {
     loaded.copies.clear();
-    for (const std::string& copy : FindNotesCopies(folder))
+    for (const std::string& copy : copies[2])
       loaded.copies.push_back({.copy = copy, .added = 0, .waits = true, .problem = {}});
   }
-  loaded.unmergedCopies = FindConflictCopies(folder, kSettingsFile);
-  for (std::string& copy : FindConflictCopies(folder, kNameDaysFile))
-    loaded.unmergedCopies.push_back(std::move(copy));
+  loaded.unmergedCopies = std::move(copies[0]);
+  for (std::string& copy : copies[1]) loaded.unmergedCopies.push_back(std::move(copy));
   LoadNotes(ReadableName(InFolder(folder, kNotesFile)), loaded.notes);
 }
 
