@@ -81,14 +81,13 @@ int RunNotify(const std::string& folder, const TDateConventions& conventions, TM
   }
   if (lines.empty()) return 0;
   TNotice notice = NoticeOf(lines);
-  std::string state = StateLine(now, notice);
-  std::string name = StateFileName(folder);
-  if (ReadStateFile(name) == state) return 0;
-
-  std::vector<std::string> argv{helper, notice.summary, notice.body};
-  argv.insert(argv.end(), open.begin(), open.end());
   int status = 0;
   try {
+    std::string state = StateLine(now, notice);
+    std::string name = StateFileName(folder);
+    if (ReadStateFile(name) == state) return 0;
+    std::vector<std::string> argv{helper, notice.summary, notice.body};
+    argv.insert(argv.end(), open.begin(), open.end());
     status = RunHelper(
         argv, [&] { WriteStateFile(name, state); }, err);
   } catch (const TFileError& error) {

@@ -1,5 +1,6 @@
 #include "userfolder/user_folder.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <nettle/sha2.h>
 #include <pwd.h>
@@ -29,6 +30,45 @@ constexpr const char* kShippedChecksums = "svatky-shipped.sha256";
 constexpr const char* kShippedAutostart = "kalmora-autostart.desktop";
 constexpr const char* kShippedNotifyAutostart = "kalmora-notify-autostart.desktop";
 constexpr const char* kAutostartEntry = "kalmora.desktop";
+
+// Nettle's SHA-256, loaded at the first hash. Linked in, its start-up
+// probe of the processor would run at every start of the command, which
+// mostly hashes nothing: a status bar's --today never does.
+constexpr const char* kNettleLibrary = "libnettle.so.8";
+
+struct TNettleSha256 {
+  decltype(&nettle_sha256_init) init;
+  decltype(&nettle_sha256_update) update;
+  decltype(&nettle_sha256_digest) digest;
+};
+
+[[noreturn]] void ThrowNotLoaded(const char* why) {
+  ThrowRefusal(kFileNotFound, std::string("SHA-256 nelze spočítat: knihovnu ") + kNettleLibrary +
+                                  " nelze načíst (" + (why ? why : "neznámá chyba") +
+                                  "); je nainstalovaný balíček libnettle8?");
+}
+
+template <typename Function>
+Function Symbol(void* library, const char* name) {
+  void* symbol = ::dlsym(library, name);
+  if (!symbol) ThrowNotLoaded(::dlerror());
+  return reinterpret_cast<Function>(symbol);
+}
+
+TNettleSha256 LoadNettleSha256() {
+  // Never unloaded: the process ends soon, and the functions stay valid.
+  void* library = ::dlopen(kNettleLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!library) ThrowNotLoaded(::dlerror());
+  return {.init = Symbol<decltype(TNettleSha256::init)>(library, "nettle_sha256_init"),
+          .update = Symbol<decltype(TNettleSha256::update)>(library, "nettle_sha256_update"),
+          .digest = Symbol<decltype(TNettleSha256::digest)>(library, "nettle_sha256_digest")};
+}
+
+// Loaded once a process; a load that failed is tried again at the next hash.
+const TNettleSha256& NettleSha256() {
+  static const TNettleSha256 loaded = LoadNettleSha256();
+  return loaded;
+}
 
 // A file's bytes, or none where it cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path) {
@@ -134,7 +174,11 @@ void RefreshNameDays(const std::string& folder, const std::string& shipped, cons
   std::optional<std::string> corrected = ReadWhole(InFolder(shipped, kNameDaysFile));
   if (!current || !corrected || *current == *corrected) return;
   std::optional<std::string> checksums = ReadWhole(InFolder(shipped, kShippedChecksums));
-  if (!checksums || !WasShipped(*current, *checksums)) return;
+  try {
+    if (!checksums || !WasShipped(*current, *checksums)) return;
+  } catch (const TFileError& error) {
+    return tell(std::string(error.what()) + "; jmeniny v " + path + " zůstávají dosavadní");
+  }
   try {
     RewriteFile(path, "soubor jmenin", [&](std::optional<std::string_view> old, TWholeFile& out) {
       // Read again as it is now: an edit of a moment ago stays.
@@ -215,11 +259,12 @@ std::string DisableAutostart() {
 }
 
 std::string Sha256Hex(const std::string& bytes) {
+  const TNettleSha256& nettle = NettleSha256();
   sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  nettle.init(&context);
+  nettle.update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
   std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, sizeof digest, digest);
+  nettle.digest(&context, sizeof digest, digest);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (std::uint8_t byte : digest) {
