@@ -111,13 +111,21 @@ std::string XdgFolder(const char* variable, const char* inHome) {
   return HomeFolder() + "/" + inHome;
 }
 
+bool MadeOrThere(const std::string& path, mode_t mode) {
+  return ::mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+}
+
 // Makes a folder and the folders above it that are missing, as mkdir -p
-// does; the last with `mode`.
+// does; the last with `mode`. The folders above are tried only where the
+// last cannot be made without them: nearly every start finds it there.
 void MakeFolders(const std::string& path, mode_t mode) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1))
-    ::mkdir(path.substr(0, slash).c_str(), 0777);
-  if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) ThrowSystemError(errno);
+  if (!MadeOrThere(path, mode)) {
+    if (errno != ENOENT) ThrowSystemError(errno);
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+      ::mkdir(path.substr(0, slash).c_str(), 0777);
+    if (!MadeOrThere(path, mode)) ThrowSystemError(errno);
+  }
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) ThrowSystemError(errno);
   if (!S_ISDIR(status.st_mode)) ThrowRefusal(kFileAccessDenied, path + " není složka");
