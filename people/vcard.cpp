@@ -408,8 +408,34 @@ std::string DecodedValue(const TProperty& property) {
   return std::string(property.value);
 }
 
+// Whether a value is shown exactly as written: no escape, no blank at an
+// end nor doubled, and nothing but printable ASCII and the letters of
+// U+00C0-U+017F (two bytes led by C3-C5, every Czech letter), which hold no
+// control, bidi or space character; at most kLongestContactName bytes.
+bool IsShownAsWritten(std::string_view text) {
+  if (text.size() > kLongestContactName || text.empty() || text.front() == ' ' ||
+      text.back() == ' ')
+    return text.empty();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      if (byte == ' ' && text[i - 1] == ' ') return false;
+      continue;
+    }
+    if (byte < 0xC3 || byte > 0xC5 || i + 1 == text.size()) return false;
+    auto next = static_cast<unsigned char>(text[++i]);
+    if (next < 0x80 || next > 0xBF) return false;
+  }
+  return true;
+}
+
 std::string TextOf(const TProperty& property, std::string_view escaped) {
-  return ShownName(ToUtf8In(property.parameters.charset, Unescaped(escaped)));
+  // Most names on cards: UTF-8 (or unsaid) and shown as they are, without
+  // the copies of the unescaping, the charset and the cleaning.
+  TCharset charset = property.parameters.charset;
+  if ((charset == csDefault || charset == csUtf8) && IsShownAsWritten(escaped))
+    return std::string(escaped);
+  return ShownName(ToUtf8In(charset, Unescaped(escaped)));
 }
 
 void TakeProperty(const TProperty& property, TCardInProgress& card) {

@@ -130,6 +130,47 @@ TEST(ReadCards, TakesNamesAndBirthdayInEveryVersion) {
   }
 }
 
+// Names that are shown as written beside the nearest that are not: blanks
+// at the ends or doubled, a no-break space, a letter past U+017F, a C1
+// control, a cut character, an escape, a name too long, and the same bytes
+// in Windows-1250.
+TEST(ReadCards, ShowsANameAsWrittenOnlyWhereNothingNeedsCleaning) {
+  struct TNameCase {
+    std::string parameters;
+    std::string value;
+    std::string shown;
+  };
+  const std::string longest(kLongestContactName, 'a');
+  const TNameCase cases[] = {
+      {"", "Šárka Dvořáková", "Šárka Dvořáková"},
+      {"", "Ÿvonne Ŀ ſ Àx", "Ÿvonne Ŀ ſ Àx"},
+      {";CHARSET=UTF-8", "Jiří", "Jiří"},
+      {"", " Jiří  Novák ", "Jiří Novák"},
+      {"", "Jiří\xC2\xA0Novák", "Jiří Novák"},
+      {"", "Jiří\tNovák", "Jiří Novák"},
+      {"",
+       "\xC7\x84"
+       "an",
+       "\xC7\x84"
+       "an"},
+      {"", "Eva\xC2\x85", "Eva"},
+      {";CHARSET=UTF-8", "Eva\xC5", "Eva\xEF\xBF\xBD"},
+      {";CHARSET=UTF-8", "Eva\xC5\xC5\xA0", "Eva\xEF\xBF\xBD\xC5\xA0"},
+      {"", "Eva\\\\Malá", "Eva\\Malá"},
+      {"", longest, longest},
+      {"", longest + "b", longest},
+      {"", longest.substr(1) + "á", longest.substr(1)},
+      {";CHARSET=WINDOWS-1250", "\xC3\xA1", "\xC4\x82\xCB\x87"},
+      {";CHARSET=ISO-8859-1", "\xC3\xA1", "\xC3\x83\xC2\xA1"},
+  };
+  for (const TNameCase& c : cases) {
+    TCardReading reading =
+        Read("BEGIN:VCARD\nVERSION:3.0\nFN" + c.parameters + ":" + c.value + "\nEND:VCARD\n");
+    ASSERT_EQ(reading.contacts.size(), 1u) << c.value;
+    EXPECT_EQ(reading.contacts[0].formattedName, c.shown) << c.parameters << c.value;
+  }
+}
+
 TEST(CardBirthday, ReadsTheFormsOfTheVersions) {
   const std::pair<const char*, std::optional<TBirthday>> cases[] = {
       {"19800524", TBirthday{1980, 5, 24}},
