@@ -30,4 +30,17 @@ std::string_view Texts();
 // reordered among the marks around them.
 std::span<const char32_t> ReorderedMarks();
 
+// The two-byte characters (U+0080 to U+07FF, every Czech letter), each
+// looked up at once: a starter with its folded text, a mark dropped, or one
+// to fold by its records.
+enum TTwoByteKind : std::uint8_t { tkStarter, tkDropped, tkRecords };
+struct TTwoByteForm {
+  TTwoByteKind kind;
+  std::uint8_t length;
+  char text[6];
+};
+inline constexpr std::size_t kTwoByteForms = 0x800 - 0x80;
+// Indexed by the character less 0x80.
+std::span<const TTwoByteForm, kTwoByteForms> TwoByteForms();
+
 }  // namespace kalmora::search_fold

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "daylist/utf8.h"
 #include "search/search_fold_data.h"
 
 namespace kalmora {
@@ -52,43 +52,34 @@ std::uint64_t LowerAsciiWord(std::uint64_t word) {
   return word | ((atLeastA & ~beyondZ & kHighBits) >> 2);
 }
 
-void AppendLowerAscii(std::string& out, std::string_view run) {
-  std::size_t start = out.size();
-  out.resize(start + run.size());
-  char* to = out.data() + start;
-  std::size_t i = 0;
-  for (; i + 8 <= run.size(); i += 8) {
-    std::uint64_t word = LowerAsciiWord(WordAt(run.data() + i));
-    std::memcpy(to + i, &word, sizeof word);
-  }
-  for (; i < run.size(); ++i)
-    to[i] = run[i] >= 'A' && run[i] <= 'Z' ? char(run[i] - 'A' + 'a') : run[i];
-}
-
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Bytes that start no well-formed character.
+constexpr char32_t kNoUtf8 = 0xFFFFFFFF;
+
+// How many bytes the character that `lead` starts takes; 1 for a byte that
+// starts none, which stands alone.
+std::size_t LengthOfLead(unsigned char lead) {
+  return lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+}
 
 // The character at `at` and its length, read as Qt reads UTF-8: a byte that
 // starts no well-formed character (a stray, overlong, surrogate or cut-off
-// sequence) is U+FFFD on its own, and reading goes on at the next byte.
+// sequence) is kNoUtf8 on its own, and reading goes on at the next byte.
 char32_t DecodeAt(std::string_view text, std::size_t& at) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(at);
-  std::size_t length = lead < 0x80   ? 1
-                       : lead < 0xC2 ? 0
-                       : lead < 0xE0 ? 2
-                       : lead < 0xF0 ? 3
-                       : lead < 0xF5 ? 4
-                                     : 0;
-  if (length == 1) return text[at++];
-  if (length == 0 || at + length > text.size()) {
+  if (lead < 0x80) return text[at++];
+  std::size_t length = LengthOfLead(lead);
+  if (length == 1 || at + length > text.size()) {
     ++at;
-    return kReplacement;
+    return kNoUtf8;
   }
   char32_t c = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
     if (!IsContinuation(byte(at + i))) {
       ++at;
-      return kReplacement;
+      return kNoUtf8;
     }
     c = (c << 6) | (byte(at + i) & 0x3F);
   }
@@ -96,7 +87,7 @@ char32_t DecodeAt(std::string_view text, std::size_t& at) {
   bool outside = (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
   if (overlong || outside) {
     ++at;
-    return kReplacement;
+    return kNoUtf8;
   }
   at += length;
   return c;
@@ -120,66 +111,184 @@ std::string_view TextOf(const TRecord& record) {
 
 bool IsHangulSyllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
 
-// A Hangul syllable decomposes by rule into its two or three letters.
-void AppendHangulLetters(std::string& out, char32_t syllable) {
-  char32_t index = syllable - 0xAC00;
-  AppendUtf8(out, 0x1100 + index / 588);
-  AppendUtf8(out, 0x1161 + index % 588 / 28);
-  if (index % 28) AppendUtf8(out, 0x11A7 + index % 28);
-}
-
 bool IsReorderedMark(char32_t c) {
   std::span<const char32_t> marks = search_fold::ReorderedMarks();
   return std::binary_search(marks.begin(), marks.end(), c);
 }
 
+}  // namespace
+
 // Folds character by character, or in reordering mode the text as a whole:
 // the marks that stay and follow one another are put in the order of their
-// combining classes, as decomposing a whole text puts them.
+// combining classes, as decomposing a whole text puts them. The text comes
+// in pieces; a character cut between two waits in `carry_` for the rest.
 class TFolder {
  public:
-  explicit TFolder(bool reordering) : reordering_(reordering) {}
+  TFolder(bool reordering, bool stopAtNoUtf8)
+      : reordering_(reordering), stopAtNoUtf8_(stopAtNoUtf8) {}
 
-  // ASCII folds to itself with its capitals made small.
-  void AddAscii(std::string_view run) {
-    Starter();
-    AppendLowerAscii(out_, run);
-  }
-
-  void Add(char32_t c) {
-    // Character by character, a zero-width no-break space folds to nothing:
-    // it is taken there for the byte order mark of a text of its own.
-    if (c == kZeroWidthNoBreakSpace && !reordering_) return;
-    if (c < 0x80) {
-      Starter();
-      out_ += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
-    } else if (IsHangulSyllable(c)) {
-      Starter();
-      AppendHangulLetters(out_, c);
-    } else if (std::span<const TRecord> records = RecordsOf(c); !records.empty()) {
-      for (const TRecord& record : records) AddPiece(record);
-    } else {
-      Starter();
-      AppendUtf8(out_, c);
+  void Feed(std::string_view text) {
+    std::size_t at = carry_.empty() ? 0 : FeedCarry(text);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    while (at < text.size() && !stopped_) {
+      unsigned char lead = bytes[at];
+      if (lead < 0x80) {
+        at = AddAsciiRun(text, at);
+      } else if (lead >= 0xC2 && lead < 0xE0 && at + 1 < text.size() &&
+                 IsContinuation(bytes[at + 1])) {
+        AddTwoByte(lead, bytes[at + 1]);
+        at += 2;
+      } else if (at + LengthOfLead(lead) > text.size()) {
+        carry_.assign(text.substr(at));  // the rest of it comes with the next piece
+        return;
+      } else {
+        Add(DecodeAt(text, at));
+      }
     }
   }
 
-  std::string Finish() {
+  // The text has ended: a character cut off at its end is no UTF-8.
+  void End() {
+    while (!carry_.empty() && !stopped_) {
+      std::size_t at = 0;
+      Add(DecodeAt(carry_, at));
+      carry_.erase(0, at);
+    }
     Starter();
+  }
+
+  // Stopped at a mark that stays (reading character by character), or at
+  // bytes that are no UTF-8 where told to.
+  bool Stopped() const { return stopped_; }
+  bool MetNoUtf8() const { return metNoUtf8_; }
+
+  std::string_view Folded() const { return {out_.data(), used_}; }
+  // Keeps the last `length` bytes folded.
+  void KeepLast(std::size_t length) {
+    if (used_ <= length) return;
+    std::memmove(out_.data(), out_.data() + used_ - length, length);
+    used_ = length;
+  }
+  std::string Take() {
+    out_.resize(used_);
     return std::move(out_);
   }
 
  private:
+  char* Room(std::size_t length) {
+    if (out_.size() - used_ < length) out_.resize(std::max(2 * out_.size(), used_ + length + 64));
+    return out_.data() + used_;
+  }
+  void Append(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+
+  // ASCII folds to itself with its capitals made small: eight bytes at a
+  // time while eight come, the rest of a short run byte by byte.
+  std::size_t AddAsciiRun(std::string_view text, std::size_t at) {
+    Starter();
+    first_ = false;
+    for (; at + 8 <= text.size(); at += 8) {
+      std::uint64_t word = WordAt(text.data() + at);
+      if (word & kHighBits) break;
+      word = LowerAsciiWord(word);
+      std::memcpy(Room(8), &word, sizeof word);
+      used_ += 8;
+    }
+    char* to = Room(8);
+    std::size_t end = std::min(text.size(), at + 8);
+    for (; at < end && static_cast<unsigned char>(text[at]) < 0x80; ++at)
+      *to++ = text[at] >= 'A' && text[at] <= 'Z' ? char(text[at] - 'A' + 'a') : text[at];
+    used_ = static_cast<std::size_t>(to - out_.data());
+    return at;
+  }
+
+  void AddTwoByte(unsigned char lead, unsigned char continuation) {
+    std::size_t index = std::size_t(lead - 0xC2) * 64 + (continuation & 0x3F);
+    const search_fold::TTwoByteForm& form = search_fold::TwoByteForms()[index];
+    first_ = false;
+    if (form.kind == search_fold::tkStarter) {
+      Starter();
+      Append({form.text, form.length});
+    } else if (form.kind == search_fold::tkRecords) {
+      Add(char32_t(0x80 + index));
+    }  // else a mark dropped: nothing, and no end of the marks before it
+  }
+
+  // The carried bytes of a character, completed from the piece; how many of
+  // the piece's bytes that took.
+  std::size_t FeedCarry(std::string_view text) {
+    std::size_t taken = 0;
+    while (!carry_.empty() && !stopped_) {
+      std::size_t length = LengthOfLead(static_cast<unsigned char>(carry_[0]));
+      while (carry_.size() < length && taken < text.size()) carry_ += text[taken++];
+      if (carry_.size() < length) break;
+      std::size_t at = 0;
+      Add(DecodeAt(carry_, at));
+      carry_.erase(0, at);
+    }
+    return taken;
+  }
+
+  void Add(char32_t c) {
+    bool first = std::exchange(first_, false);
+    if (c == kNoUtf8) {
+      metNoUtf8_ = true;
+      if (stopAtNoUtf8_) {
+        stopped_ = true;
+        return;
+      }
+      c = kReplacement;
+    }
+    if (c == kZeroWidthNoBreakSpace && (first || !reordering_)) {
+      // A byte order mark that starts the text is no character of it.
+      // Character by character, a zero-width no-break space folds to
+      // nothing anywhere: it is taken there for the byte order mark of a
+      // text of its own.
+      return;
+    }
+    if (c < 0x80) {
+      Starter();
+      char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+      Append({&lower, 1});
+    } else if (IsHangulSyllable(c)) {
+      Starter();
+      AppendHangulLetters(c);
+    } else if (!reordering_ && IsReorderedMark(c)) {
+      stopped_ = true;  // the text is to be folded whole
+    } else if (std::span<const TRecord> records = RecordsOf(c); !records.empty()) {
+      for (const TRecord& record : records) AddPiece(record);
+    } else {
+      Starter();
+      AppendCharacter(c);
+    }
+  }
+
+  void AppendCharacter(char32_t c) {
+    std::string utf8;
+    AppendUtf8(utf8, c);
+    Append(utf8);
+  }
+
+  // A Hangul syllable decomposes by rule into its two or three letters.
+  void AppendHangulLetters(char32_t syllable) {
+    char32_t index = syllable - 0xAC00;
+    AppendCharacter(0x1100 + index / 588);
+    AppendCharacter(0x1161 + index % 588 / 28);
+    if (index % 28) AppendCharacter(0x11A7 + index % 28);
+  }
+
   void AddPiece(const TRecord& record) {
     std::string_view text = TextOf(record);
     if (record.combiningClass == 0) {
       Starter();
-      out_ += text;
+      Append(text);
     } else if (!text.empty()) {
       if (reordering_)
         marks_.push_back(record);
       else
-        out_ += text;
+        Append(text);
     }
   }
 
@@ -189,42 +298,62 @@ class TFolder {
     std::stable_sort(marks_.begin(), marks_.end(), [](const TRecord& a, const TRecord& b) {
       return a.combiningClass < b.combiningClass;
     });
-    for (const TRecord& mark : marks_) out_ += TextOf(mark);
+    for (const TRecord& mark : marks_) Append(TextOf(mark));
     marks_.clear();
   }
 
   bool reordering_;
-  std::string out_;
+  bool stopAtNoUtf8_;
+  bool stopped_ = false;
+  bool metNoUtf8_ = false;
+  bool first_ = true;
+  std::string carry_;
+  std::string out_;  // the folded text in its first `used_` bytes
+  std::size_t used_ = 0;
   std::vector<TRecord> marks_;
 };
 
-std::size_t BomLength(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
-
-bool HoldsReorderedMark(std::string_view text) {
-  for (std::size_t at = BomLength(text); at < text.size();) {
-    at = PastAscii(text, at);
-    if (at < text.size() && IsReorderedMark(DecodeAt(text, at))) return true;
-  }
-  return false;
+// Character by character first; a text that holds a mark that stays is
+// folded again, whole.
+std::string SearchForm(std::string_view text) {
+  TFolder byCharacter(false, false);
+  byCharacter.Feed(text);
+  byCharacter.End();
+  if (!byCharacter.Stopped()) return byCharacter.Take();
+  TFolder whole(true, false);
+  whole.Feed(text);
+  whole.End();
+  return whole.Take();
 }
 
-}  // namespace
+TFoldedSearch::TFoldedSearch(std::string wanted) : wanted_(std::move(wanted)) {}
 
-// A character's pieces are reordered with those of the characters around it
-// only in a text that holds a mark that stays; any other text is folded
-// character by character. A byte order mark that starts the text is no
-// character of it.
-std::string SearchForm(std::string_view text) {
-  TFolder folder(HoldsReorderedMark(text));
-  for (std::size_t at = BomLength(text); at < text.size();) {
-    if (std::size_t ascii = PastAscii(text, at) - at; ascii > 1) {
-      folder.AddAscii(text.substr(at, ascii));
-      at += ascii;
-    } else {
-      folder.Add(DecodeAt(text, at));
-    }
-  }
-  return folder.Finish();
+TFoldedSearch::~TFoldedSearch() = default;
+
+void TFoldedSearch::Begin(bool whole, bool stopAtNoUtf8) {
+  folder_ = std::make_unique<TFolder>(whole, stopAtNoUtf8);
+  found_ = wanted_.empty();
+}
+
+void TFoldedSearch::Add(std::string_view piece) {
+  folder_->Feed(piece);
+  Look();
+}
+
+void TFoldedSearch::End() {
+  folder_->End();
+  Look();
+}
+
+bool TFoldedSearch::Stopped() const { return folder_->Stopped(); }
+
+bool TFoldedSearch::MetNoUtf8() const { return folder_->MetNoUtf8(); }
+
+// What is folded so far, then only what a match that goes on could start in.
+void TFoldedSearch::Look() {
+  if (found_ || folder_->Stopped()) return;
+  found_ = folder_->Folded().find(wanted_) != std::string_view::npos;
+  folder_->KeepLast(wanted_.size() - 1);
 }
 
 }  // namespace kalmora

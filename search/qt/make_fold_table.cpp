@@ -57,6 +57,23 @@ std::vector<TPiece> PiecesOf(char32_t c) {
   return pieces;
 }
 
+// How a two-byte character folds, for the table that spares them the search
+// of the records: a starter's text, nothing (a mark dropped), or as its
+// records say (a mark that stays, or a text too long for the table).
+struct TTwoByteData {
+  const char* kind;
+  std::string text;
+};
+
+TTwoByteData TwoByteFormOf(char32_t c, const std::vector<TPiece>& pieces) {
+  if (kalmora::qt::ReorderedWhenKept(c)) return {"tkRecords", ""};
+  if (pieces.size() == 1 && pieces[0].combiningClass == 0 && pieces[0].text.size() <= 6)
+    return {"tkStarter", pieces[0].text};
+  if (pieces.size() == 1 && pieces[0].combiningClass != 0 && pieces[0].text.empty())
+    return {"tkDropped", ""};
+  return {"tkRecords", ""};
+}
+
 struct TRecordData {
   char32_t first, last;
   TPiece piece;
@@ -94,10 +111,12 @@ int main(int argc, char** argv) {
   }
   std::vector<TRecordData> records;
   std::vector<char32_t> reordered;
+  std::vector<TTwoByteData> twoByte;
   for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || IsHangulSyllable(c)) continue;  // Hangul: by rule
     if (kalmora::qt::ReorderedWhenKept(c)) reordered.push_back(c);
     std::vector<TPiece> pieces = PiecesOf(c);
+    if (c < 0x800) twoByte.push_back(TwoByteFormOf(c, pieces));
     if (pieces == std::vector<TPiece>{{0, Utf8(c)}}) continue;
     if (pieces.size() == 1 && !records.empty() && records.back().last + 1 == c &&
         records.back().piece == pieces[0] &&
@@ -135,7 +154,18 @@ int main(int argc, char** argv) {
                ";\n}\n\nstd::span<const char32_t> ReorderedMarks() {\n"
                "  static constexpr char32_t marks[] = {");
   for (char32_t c : reordered) std::fprintf(out, "0x%X, ", unsigned(c));
-  std::fprintf(out, "};\n  return marks;\n}\n\n}  // namespace kalmora::search_fold\n");
+  std::fprintf(out,
+               "};\n  return marks;\n}\n\n"
+               "std::span<const TTwoByteForm, kTwoByteForms> TwoByteForms() {\n"
+               "  static constexpr TTwoByteForm forms[] = {\n");
+  for (const TTwoByteData& form : twoByte) {
+    std::fprintf(out, "      {%s, %zu, {", form.kind, form.text.size());
+    for (char byte : form.text) std::fprintf(out, "'\\x%02x', ", static_cast<unsigned char>(byte));
+    std::fprintf(out, "}},\n");
+  }
+  std::fprintf(out,
+               "  };\n  return std::span<const TTwoByteForm, kTwoByteForms>(forms);\n}\n\n"
+               "}  // namespace kalmora::search_fold\n");
   std::fprintf(stderr, "%zu records, %zu bytes of text\n", records.size(), texts.Texts().size());
   return std::fclose(out) == 0 ? 0 : 1;
 }
