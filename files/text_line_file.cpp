@@ -38,9 +38,14 @@ void RefuseSpecialFile(int fd) {
 
 TTextLineFile::TTextLineFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
-TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
+int OpenForReading(const std::string& name) {
   int fd = OpenOrThrow(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   RefuseSpecialFile(fd);
+  return fd;
+}
+
+TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
+  int fd = OpenForReading(name);
   TTextLineFile file(fd, name);
   file.reader_.emplace(fd);
   return file;

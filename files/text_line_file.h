@@ -62,4 +62,8 @@ class TTextLineFile {
   TFolderLock folderLock_;  // held while the settings file is read
 };
 
+// The descriptor of a file opened as TTextLineFile::OpenRead opens it, for a
+// reader of its own; the caller closes it.
+int OpenForReading(const std::string& name);
+
 }  // namespace kalmora

@@ -123,27 +123,18 @@ bool IsReorderedMark(char32_t c) {
 // combining classes, as decomposing a whole text puts them. The text comes
 // in pieces; a character cut between two waits in `carry_` for the rest.
 class TFolder {
+  static constexpr std::size_t kBlock = 4096;
+
  public:
   TFolder(bool reordering, bool stopAtNoUtf8)
       : reordering_(reordering), stopAtNoUtf8_(stopAtNoUtf8) {}
 
   void Feed(std::string_view text) {
     std::size_t at = carry_.empty() ? 0 : FeedCarry(text);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    if (first_ && at < text.size() && !stopped_) at = FeedOne(text, at);
     while (at < text.size() && !stopped_) {
-      unsigned char lead = bytes[at];
-      if (lead < 0x80) {
-        at = AddAsciiRun(text, at);
-      } else if (lead >= 0xC2 && lead < 0xE0 && at + 1 < text.size() &&
-                 IsContinuation(bytes[at + 1])) {
-        AddTwoByte(lead, bytes[at + 1]);
-        at += 2;
-      } else if (at + LengthOfLead(lead) > text.size()) {
-        carry_.assign(text.substr(at));  // the rest of it comes with the next piece
-        return;
-      } else {
-        Add(DecodeAt(text, at));
-      }
+      at = FeedFast(text, at, std::min(text.size(), at + kBlock));
+      if (at < text.size() && !stopped_) at = FeedOne(text, at);
     }
   }
 
@@ -184,36 +175,49 @@ class TFolder {
     used_ += text.size();
   }
 
-  // ASCII folds to itself with its capitals made small: eight bytes at a
-  // time while eight come, the rest of a short run byte by byte.
-  std::size_t AddAsciiRun(std::string_view text, std::size_t at) {
-    Starter();
-    first_ = false;
-    for (; at + 8 <= text.size(); at += 8) {
-      std::uint64_t word = WordAt(text.data() + at);
-      if (word & kHighBits) break;
-      word = LowerAsciiWord(word);
-      std::memcpy(Room(8), &word, sizeof word);
-      used_ += 8;
+  // ASCII and the two-byte characters that are starters or dropped marks,
+  // as long as no marks wait: ASCII folds to itself with its capitals made
+  // small, eight bytes at a time where eight come. Stops at what the rest
+  // must fold, or past `limit`, the room for it made at once.
+  std::size_t FeedFast(std::string_view text, std::size_t at, std::size_t limit) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    char* to = Room(3 * (limit - at) + 16);
+    while (at < limit && marks_.empty()) {
+      unsigned char lead = bytes[at];
+      if (lead < 0x80) {
+        std::uint64_t word;
+        if (at + 8 <= text.size() && !((word = WordAt(text.data() + at)) & kHighBits)) {
+          word = LowerAsciiWord(word);
+          std::memcpy(to, &word, sizeof word);
+          to += 8;
+          at += 8;
+        } else {
+          *to++ = lead >= 'A' && lead <= 'Z' ? char(lead - 'A' + 'a') : char(lead);
+          ++at;
+        }
+        continue;
+      }
+      if (lead < 0xC2 || lead >= 0xE0 || at + 1 == text.size() || !IsContinuation(bytes[at + 1]))
+        break;
+      const auto& form = forms_[std::size_t(lead - 0xC2) * 64 + (bytes[at + 1] & 0x3F)];
+      if (form.kind == search_fold::tkRecords) break;
+      std::memcpy(to, form.text, sizeof form.text);
+      to += form.length;  // a dropped mark's is 0
+      at += 2;
     }
-    char* to = Room(8);
-    std::size_t end = std::min(text.size(), at + 8);
-    for (; at < end && static_cast<unsigned char>(text[at]) < 0x80; ++at)
-      *to++ = text[at] >= 'A' && text[at] <= 'Z' ? char(text[at] - 'A' + 'a') : text[at];
     used_ = static_cast<std::size_t>(to - out_.data());
     return at;
   }
 
-  void AddTwoByte(unsigned char lead, unsigned char continuation) {
-    std::size_t index = std::size_t(lead - 0xC2) * 64 + (continuation & 0x3F);
-    const search_fold::TTwoByteForm& form = search_fold::TwoByteForms()[index];
-    first_ = false;
-    if (form.kind == search_fold::tkStarter) {
-      Starter();
-      Append({form.text, form.length});
-    } else if (form.kind == search_fold::tkRecords) {
-      Add(char32_t(0x80 + index));
-    }  // else a mark dropped: nothing, and no end of the marks before it
+  // One character, or the start of one that the next piece completes.
+  std::size_t FeedOne(std::string_view text, std::size_t at) {
+    auto lead = static_cast<unsigned char>(text[at]);
+    if (at + LengthOfLead(lead) > text.size()) {
+      carry_.assign(text.substr(at));
+      return text.size();
+    }
+    Add(DecodeAt(text, at));
+    return at;
   }
 
   // The carried bytes of a character, completed from the piece; how many of
@@ -307,6 +311,7 @@ class TFolder {
   bool stopped_ = false;
   bool metNoUtf8_ = false;
   bool first_ = true;
+  const search_fold::TTwoByteForm* forms_ = search_fold::TwoByteForms().data();
   std::string carry_;
   std::string out_;  // the folded text in its first `used_` bytes
   std::size_t used_ = 0;

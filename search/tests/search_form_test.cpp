@@ -6,12 +6,14 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "search/qt/qt_search_form.h"
+#include "search/search_fold_data.h"
 #include "testing/test_folder.h"
 
 namespace kalmora {
@@ -37,6 +39,39 @@ TEST(SearchFormTable, EveryCharacterAloneAsQtFoldsIt) {
 // of order or stay (spacing marks), marks beyond the first plane go, Hangul
 // decomposes by rule, a byte order mark counts only where it starts the
 // text, and bytes that are no UTF-8 are each U+FFFD.
+// The table of two-byte characters says what their records say: a
+// starter's text (the character's own where it has no record), a mark
+// dropped, or that the records are to be read; every Czech letter is a
+// starter there, and no mark that stays is.
+TEST(SearchFormTable, TwoByteFormsAsTheRecordsSayThem) {
+  std::span<const search_fold::TRecord> records = search_fold::Records();
+  std::span<const char32_t> reordered = search_fold::ReorderedMarks();
+  for (char32_t c = 0x80; c < 0x800; ++c) {
+    const search_fold::TTwoByteForm& form = search_fold::TwoByteForms()[c - 0x80];
+    std::vector<search_fold::TRecord> of;
+    for (const search_fold::TRecord& record : records)
+      if (record.first <= c && c <= record.last) of.push_back(record);
+    std::string text(form.text, form.length);
+    auto textOf = [](const search_fold::TRecord& record) {
+      return std::string(search_fold::Texts().substr(record.offset, record.length));
+    };
+    bool stays = std::find(reordered.begin(), reordered.end(), c) != reordered.end();
+    if (form.kind == search_fold::tkStarter) {
+      bool asRecord = of.size() == 1 && of[0].combiningClass == 0 && textOf(of[0]) == text;
+      EXPECT_TRUE(of.empty() ? text == Utf8(c) : asRecord) << "U+" << std::hex << unsigned(c);
+    } else if (form.kind == search_fold::tkDropped) {
+      EXPECT_TRUE(of.size() == 1 && of[0].combiningClass != 0 && of[0].length == 0)
+          << "U+" << std::hex << unsigned(c);
+    }
+    if (stays) {
+      EXPECT_EQ(form.kind, search_fold::tkRecords) << "U+" << std::hex << unsigned(c);
+    }
+  }
+  for (char32_t c : std::u32string_view(U"áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽäöüÄÖÜĺľŕĹĽŔ"))
+    EXPECT_EQ(search_fold::TwoByteForms()[c - 0x80].kind, search_fold::tkStarter)
+        << "U+" << std::hex << unsigned(c);
+}
+
 TEST(SearchFormTable, HardCasesAsQtFoldsThem) {
   const char* texts[] = {
       "Šárka",
