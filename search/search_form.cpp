@@ -1,6 +1,7 @@
 #include "search/search_form.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -175,6 +176,25 @@ class TFolder {
     used_ += text.size();
   }
 
+  // The ASCII bytes from `at`, lowered into `to`, at least one and at most
+  // eight, which `to` has room for; how many.
+  static std::size_t AsciiAt(std::string_view text, std::size_t at, char* to) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (at + 8 <= text.size()) {
+        // A byte from 0x80 on comes out wrong, and the bytes after it with
+        // the carry of its addition, but none before it.
+        std::uint64_t word = WordAt(text.data() + at);
+        std::uint64_t lowered = LowerAsciiWord(word);
+        std::memcpy(to, &lowered, sizeof lowered);
+        std::uint64_t high = word & kHighBits;
+        return high ? static_cast<std::size_t>(std::countr_zero(high)) / 8 : 8;
+      }
+    }
+    char c = text[at];
+    *to = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return 1;
+  }
+
   // ASCII and the two-byte characters that are starters or dropped marks,
   // as long as no marks wait: ASCII folds to itself with its capitals made
   // small, eight bytes at a time where eight come. Stops at what the rest
@@ -182,19 +202,13 @@ class TFolder {
   std::size_t FeedFast(std::string_view text, std::size_t at, std::size_t limit) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     char* to = Room(3 * (limit - at) + 16);
-    while (at < limit && marks_.empty()) {
+    if (!marks_.empty()) return at;  // none are added here
+    while (at < limit) {
       unsigned char lead = bytes[at];
       if (lead < 0x80) {
-        std::uint64_t word;
-        if (at + 8 <= text.size() && !((word = WordAt(text.data() + at)) & kHighBits)) {
-          word = LowerAsciiWord(word);
-          std::memcpy(to, &word, sizeof word);
-          to += 8;
-          at += 8;
-        } else {
-          *to++ = lead >= 'A' && lead <= 'Z' ? char(lead - 'A' + 'a') : char(lead);
-          ++at;
-        }
+        std::size_t ascii = AsciiAt(text, at, to);
+        to += ascii;
+        at += ascii;
         continue;
       }
       if (lead < 0xC2 || lead >= 0xE0 || at + 1 == text.size() || !IsContinuation(bytes[at + 1]))
@@ -357,7 +371,10 @@ bool TFoldedSearch::MetNoUtf8() const { return folder_->MetNoUtf8(); }
 // What is folded so far, then only what a match that goes on could start in.
 void TFoldedSearch::Look() {
   if (found_ || folder_->Stopped()) return;
-  found_ = folder_->Folded().find(wanted_) != std::string_view::npos;
+  std::string_view folded = folder_->Folded();
+  // glibc's memmem: linear however alike the texts are, where find() may
+  // compare at every byte.
+  found_ = ::memmem(folded.data(), folded.size(), wanted_.data(), wanted_.size()) != nullptr;
   folder_->KeepLast(wanted_.size() - 1);
 }
 
