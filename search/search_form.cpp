@@ -130,6 +130,17 @@ class TFolder {
   TFolder(bool reordering, bool stopAtNoUtf8)
       : reordering_(reordering), stopAtNoUtf8_(stopAtNoUtf8) {}
 
+  // A new text, in the room of the last.
+  void Restart(bool reordering, bool stopAtNoUtf8) {
+    reordering_ = reordering;
+    stopAtNoUtf8_ = stopAtNoUtf8;
+    stopped_ = metNoUtf8_ = false;
+    first_ = true;
+    carry_.clear();
+    used_ = 0;
+    marks_.clear();
+  }
+
   void Feed(std::string_view text) {
     std::size_t at = carry_.empty() ? 0 : FeedCarry(text);
     if (first_ && at < text.size() && !stopped_) at = FeedOne(text, at);
@@ -206,9 +217,12 @@ class TFolder {
     while (at < limit) {
       unsigned char lead = bytes[at];
       if (lead < 0x80) {
-        std::size_t ascii = AsciiAt(text, at, to);
-        to += ascii;
-        at += ascii;
+        std::size_t ascii;
+        do {
+          ascii = AsciiAt(text, at, to);
+          to += ascii;
+          at += ascii;
+        } while (ascii == 8 && at < limit && bytes[at] < 0x80);
         continue;
       }
       if (lead < 0xC2 || lead >= 0xE0 || at + 1 == text.size() || !IsContinuation(bytes[at + 1]))
@@ -350,7 +364,10 @@ TFoldedSearch::TFoldedSearch(std::string wanted) : wanted_(std::move(wanted)) {}
 TFoldedSearch::~TFoldedSearch() = default;
 
 void TFoldedSearch::Begin(bool whole, bool stopAtNoUtf8) {
-  folder_ = std::make_unique<TFolder>(whole, stopAtNoUtf8);
+  if (folder_)
+    folder_->Restart(whole, stopAtNoUtf8);
+  else
+    folder_ = std::make_unique<TFolder>(whole, stopAtNoUtf8);
   found_ = wanted_.empty();
 }
 
