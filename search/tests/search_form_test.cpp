@@ -148,6 +148,41 @@ TEST(SearchFormTable, RandomTextsAsQtFoldsThem) {
   }
 }
 
+// A text cut anywhere, inside characters, stray bytes and the marks
+// that wait, holds what its folding as a whole holds; a search that stops at
+// a mark that stays is given the text again, whole.
+TEST(FoldedSearch, InPiecesFindsWhatTheWholeFoldingHolds) {
+  std::vector<std::string> pieces = {
+      "a",          "Z",      " ",      "é",      "Ž",        "ß",
+      "\u0301",     "\u0323", "\u0345", "\u0F73", "\u1B44",   "\U0001D165",
+      "\U0001D16D", "가",     "\xFF",   "\xCC",   "\xE2\x82", "\xEF\xBB\xBF",
+      "ﬃ",          "Š"};
+  std::mt19937 random(20261226);
+  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 16);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int i = length(random); i > 0; --i) text += pieces[piece(random)];
+    std::string folded = qt::SearchForm(text);
+    std::string other;
+    for (int i = length(random) % 3 + 1; i > 0; --i) other += pieces[piece(random)];
+    std::size_t from = std::uniform_int_distribution<std::size_t>(0, folded.size())(random);
+    std::string wanted = round % 2 ? folded.substr(from, 1 + round % 5) : SearchForm(other);
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0; at < text.size(); at += 1 + random() % 4) cuts.push_back(at);
+    cuts.push_back(text.size());
+    TFoldedSearch search(wanted);
+    for (bool whole : {false, true}) {
+      search.Begin(whole, false);
+      for (std::size_t i = 0; i + 1 < cuts.size() && !search.Stopped(); ++i)
+        search.Add(std::string_view(text).substr(cuts[i], cuts[i + 1] - cuts[i]));
+      if (!search.Stopped()) search.End();
+      if (!search.Stopped()) break;
+    }
+    ASSERT_EQ(search.Found(), folded.find(wanted) != std::string::npos) << text << " / " << wanted;
+  }
+}
+
 TEST(SearchForm, FoldsCaseAndDiacritics) {
   EXPECT_EQ(SearchForm("Šárka"), "sarka");
   // Non-spacing marks of every plane: a variation selector, a musical
