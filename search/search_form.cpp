@@ -123,11 +123,11 @@ bool IsReorderedMark(char32_t c) {
 // the marks that stay and follow one another are put in the order of their
 // combining classes, as decomposing a whole text puts them. The text comes
 // in pieces; a character cut between two waits in `carry_` for the rest.
-class TFolder {
+class TSearchFolder {
   static constexpr std::size_t kBlock = 4096;
 
  public:
-  TFolder(bool reordering, bool stopAtNoUtf8)
+  TSearchFolder(bool reordering, bool stopAtNoUtf8)
       : reordering_(reordering), stopAtNoUtf8_(stopAtNoUtf8) {}
 
   // A new text, in the room of the last.
@@ -349,11 +349,11 @@ class TFolder {
 // Character by character first; a text that holds a mark that stays is
 // folded again, whole.
 std::string SearchForm(std::string_view text) {
-  TFolder byCharacter(false, false);
+  TSearchFolder byCharacter(false, false);
   byCharacter.Feed(text);
   byCharacter.End();
   if (!byCharacter.Stopped()) return byCharacter.Take();
-  TFolder whole(true, false);
+  TSearchFolder whole(true, false);
   whole.Feed(text);
   whole.End();
   return whole.Take();
@@ -367,7 +367,7 @@ void TFoldedSearch::Begin(bool whole, bool stopAtNoUtf8) {
   if (folder_)
     folder_->Restart(whole, stopAtNoUtf8);
   else
-    folder_ = std::make_unique<TFolder>(whole, stopAtNoUtf8);
+    folder_ = std::make_unique<TSearchFolder>(whole, stopAtNoUtf8);
   found_ = wanted_.empty();
 }
 

@@ -12,7 +12,7 @@ namespace kalmora {
 // text's length.
 std::string SearchForm(std::string_view text);
 
-class TFolder;
+class TSearchFolder;
 
 // Whether a text holds a search form once folded, as
 // SearchForm(text).find(wanted) says, with the text given in pieces cut
@@ -43,7 +43,7 @@ class TFoldedSearch {
   void Look();
 
   std::string wanted_;
-  std::unique_ptr<TFolder> folder_;
+  std::unique_ptr<TSearchFolder> folder_;
   bool found_ = false;
 };
 
