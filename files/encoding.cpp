@@ -1,6 +1,8 @@
 #include "files/encoding.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "files/cp1250_table.h"
 
@@ -70,6 +72,45 @@ std::optional<std::string> ToCp1250(std::string_view utf8) {
     i += length;
   }
   return out;
+}
+
+namespace {
+
+// Where the ASCII from `i` ends: the first byte from 0x80 on, or the end.
+// Eight bytes at a time; a text has a non-ASCII letter every few words,
+// which this finds without setting up a longer scan.
+std::size_t PastAsciiWords(const unsigned char* data, std::size_t size, std::size_t i) {
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    std::uint64_t high = word & 0x8080808080808080ull;
+    if (high == 0) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    else
+      return i + static_cast<std::size_t>(std::countl_zero(high)) / 8;
+  }
+  while (i < size && data[i] < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+// As IsValidUtf8 reads: ASCII by words, the two-byte letters of Czech in
+// place, each longer sequence on its own.
+std::size_t ValidUtf8Length(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t size = bytes.size();
+  for (std::size_t i = PastAsciiWords(data, size, 0); i < size;) {
+    std::size_t length;
+    if (data[i] >= 0xC2 && data[i] < 0xE0)
+      length = i + 1 < size && (data[i + 1] & 0xC0) == 0x80 ? 2 : 0;
+    else
+      length = Utf8SequenceLength(bytes, i);
+    if (length == 0) return i;
+    i = PastAsciiWords(data, size, i + length);
+  }
+  return size;
 }
 
 std::string ToUtf8(std::string bytes) {

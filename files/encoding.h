@@ -16,6 +16,10 @@ std::string ToUtf8(std::string bytes);
 // bytes themselves, else their Windows-1250 reading, made in `converted`.
 std::string_view Utf8View(std::string_view bytes, std::string& converted);
 
+// How many of the bytes, from the first, are whole and valid UTF-8: all of
+// them, or those before the first sequence that is not valid or is cut off.
+std::size_t ValidUtf8Length(std::string_view bytes);
+
 // Windows-1250 bytes as UTF-8, U+FFFD for a byte the code page leaves
 // undefined; and one code point appended as UTF-8 (below U+10000).
 std::string FromCp1250(std::string_view bytes);

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "files/encoding.h"
 #include "files/file_error.h"
 #include "files/number_token.h"
 
@@ -19,6 +21,63 @@ constexpr char kCtrlZ = 26;
 
 // Blanks and control characters end a number.
 bool IsTokenByte(char c) { return static_cast<unsigned char>(c) > ' '; }
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A number line in its usual form, whole between `at` and `end`: at most
+// nine digits and the line's end, read in one pass. Where it ends, past its
+// line end, with its value; nothing for anything else.
+inline const char* PlainNumberAt(const char* at, const char* end, std::int32_t& value) {
+  std::size_t most = std::min<std::size_t>(static_cast<std::size_t>(end - at), 9);
+  std::uint32_t number = 0;
+  std::size_t digits = 0;
+  for (; digits < most; ++digits) {
+    auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(at[digits]) - '0');
+    if (digit > 9) break;
+    number = number * 10 + digit;
+  }
+  at += digits;
+  if (digits == 0 || at == end) return nullptr;
+  if (*at == '\r' && at + 1 < end) ++at;
+  if (*at != '\n') return nullptr;
+  value = static_cast<std::int32_t>(number);
+  return at + 1;
+}
+
+// The note lines' scans below go no further than a line end known to stand
+// in the buffer: that is their bound, and none is checked byte by byte.
+
+// A number line in its usual form at `at`: at most nine digits, then LF or
+// CR LF. Where it ends, past its line end, with its value; nothing for
+// anything else, as PlainNumberAt.
+inline const char* PlainNumberBeforeLineEnd(const char* at, std::int32_t& value) {
+  const char* start = at;
+  std::uint32_t number = 0;
+  for (std::uint32_t digit; (digit = static_cast<unsigned char>(*at) - 48u) <= 9; ++at)
+    number = number * 10 + digit;
+  if (at == start || at - start > 9) return nullptr;
+  if (*at == '\r') ++at;  // not the line end known, so one follows
+  if (*at != '\n') return nullptr;
+  value = static_cast<std::int32_t>(number);
+  return at + 1;
+}
+
+// The first LF or CR from `at`, by words of eight before `end`; in a word,
+// the lowest byte that is LF or CR is found exactly by the borrow trick.
+inline const char* LfOrCrBeforeLineEnd(const char* at, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      std::uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+      std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
+      if (found) return at + std::countr_zero(found) / 8;
+    }
+  }
+  while (*at != '\n' && *at != '\r') ++at;
+  return at;
+}
 
 std::uint64_t LineEnds(std::string_view bytes) {
   return static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
@@ -45,6 +104,8 @@ std::optional<std::uint64_t> LineEndsInFile(int fd, std::uint64_t start, std::ui
 
 TLineReader::TLineReader(std::string_view bytes)
     : data_(bytes.data()), end_(bytes.size()), physicalEnd_(true), readSoFar_(bytes.size()) {
+  if (const void* last = ::memrchr(data_, '\n', end_))
+    linesEnd_ = static_cast<std::size_t>(static_cast<const char*>(last) - data_) + 1;
   SkipByteOrderMark();
 }
 
@@ -60,6 +121,9 @@ bool TLineReader::Available(std::size_t count) {
     if (pos_ > 0) {
       std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
       end_ -= pos_;
+      utf8Start_ = utf8Start_ > pos_ ? utf8Start_ - pos_ : 0;
+      utf8End_ = std::max(utf8End_, pos_) - pos_;
+      linesEnd_ = std::max(linesEnd_, pos_) - pos_;
       pos_ = 0;
     }
     ssize_t got = ::read(fd_, buffer_.get() + end_, kBufferSize - end_);
@@ -68,6 +132,8 @@ bool TLineReader::Available(std::size_t count) {
       ThrowSystemError(errno);
     }
     if (got == 0) physicalEnd_ = true;
+    if (const void* last = ::memrchr(buffer_.get() + end_, '\n', static_cast<std::size_t>(got)))
+      linesEnd_ = static_cast<std::size_t>(static_cast<const char*>(last) - data_) + 1;
     end_ += static_cast<std::size_t>(got);
     readSoFar_ += static_cast<std::uint64_t>(got);
   }
@@ -130,6 +196,51 @@ std::optional<std::string_view> TLineReader::ReadTextLineViewOrEnd(std::string& 
   return room;
 }
 
+// The run of UTF-8 known starts at a line's start and goes as far as the
+// buffer is UTF-8; it goes on from where it stopped when a line goes past
+// it, and starts again at a line past it.
+bool TLineReader::KnownUtf8(std::size_t from, std::size_t to) {
+  if (from > utf8End_) utf8Start_ = utf8End_ = from;
+  if (to > utf8End_)
+    utf8End_ += ValidUtf8Length(std::string_view(data_ + utf8End_, end_ - utf8End_));
+  if (from < utf8Start_ || to > utf8End_) return false;
+  // Where the line starts and ends, a character does.
+  return (from == to || !IsContinuation(data_[from])) &&
+         (to == utf8End_ || !IsContinuation(data_[to]));
+}
+
+// A line as it stands in the buffer, not put together, is UTF-8 where the
+// buffer is; any other is checked on its own.
+std::string_view TLineReader::InUtf8(std::string_view line, std::string& converted) {
+  if (!line.empty()) {
+    auto from = static_cast<std::size_t>(line.data() - data_);
+    if (KnownUtf8(from, from + line.size())) return line;
+  }
+  return Utf8View(line, converted);
+}
+
+std::optional<std::string_view> TLineReader::ReadUtf8TextLineOrEnd(std::string& room,
+                                                                   std::string& converted) {
+  std::optional<std::string_view> line = ReadTextLineViewOrEnd(room);
+  if (!line) return std::nullopt;
+  if (line->data() == room.data()) return Utf8View(*line, converted);
+  return InUtf8(*line, converted);
+}
+
+bool TLineReader::ReadPlainNote(TPlainNote& note, std::string& converted) {
+  const char* linesEnd = data_ + linesEnd_;  // a line end just before it
+  const char* text = data_ + pos_;
+  if (text < linesEnd) text = PlainNumberBeforeLineEnd(text, note.month);
+  if (text && text < linesEnd) text = PlainNumberBeforeLineEnd(text, note.day);
+  if (!text || text >= linesEnd) return false;
+  const char* textEnd = LfOrCrBeforeLineEnd(text, data_ + end_);
+  const char* lineEnd = textEnd;
+  if (*lineEnd == '\r' && *++lineEnd != '\n') return false;  // a CR inside the text
+  pos_ = static_cast<std::size_t>(lineEnd + 1 - data_);
+  note.text = InUtf8(std::string_view(text, static_cast<std::size_t>(textEnd - text)), converted);
+  return true;
+}
+
 std::optional<std::string> TLineReader::ReadTextLineOrEnd() {
   std::string room;
   std::optional<std::string_view> line = ReadTextLineViewOrEnd(room);
@@ -171,15 +282,10 @@ std::string TLineReader::ReadTextLine() { return ReadTextLineOrEnd().value_or(""
 // The usual number line, whole in the buffer: a few digits and the line's
 // end, read in one pass. Anything else is left to the token's rules.
 std::optional<std::int32_t> TLineReader::PlainNumberLine() {
-  const char* start = data_ + pos_;
-  const char* end = data_ + end_;
-  const char* at = start;
-  std::int32_t value = 0;
-  while (at < end && at - start < 9 && *at >= '0' && *at <= '9') value = value * 10 + (*at++ - '0');
-  if (at == start || at == end) return std::nullopt;
-  if (*at == '\r' && at + 1 < end) ++at;
-  if (*at != '\n') return std::nullopt;
-  pos_ = static_cast<std::size_t>(at + 1 - data_);
+  std::int32_t value;
+  const char* past = PlainNumberAt(data_ + pos_, data_ + end_, value);
+  if (!past) return std::nullopt;
+  pos_ = static_cast<std::size_t>(past - data_);
   return value;
 }
 

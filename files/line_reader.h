@@ -29,6 +29,21 @@ class TLineReader {
   // The same line, seen where it stands in the buffer, or in `room` where it
   // must be put together: good until the next read.
   std::optional<std::string_view> ReadTextLineViewOrEnd(std::string& room);
+  // The same line made UTF-8 as Utf8View makes it, `converted` holding it
+  // where it is not UTF-8 already. Lines that stand whole in the buffer are
+  // not checked one by one: the buffer is checked once, as far as it is
+  // UTF-8.
+  std::optional<std::string_view> ReadUtf8TextLineOrEnd(std::string& room, std::string& converted);
+  // A note's three lines in their usual form, all in the buffer: a month
+  // and a day of at most nine digits and a line end each, then a text
+  // without a CR inside it, made UTF-8 as ReadUtf8TextLineOrEnd makes it.
+  // False, with nothing read, for anything else.
+  struct TPlainNote {
+    std::int32_t month;
+    std::int32_t day;
+    std::string_view text;
+  };
+  bool ReadPlainNote(TPlainNote& note, std::string& converted);
   // Of a reader over bytes only: the next text line as it stands in them,
   // its carriage returns kept.
   std::optional<std::string_view> ReadLineBytesOrEnd();
@@ -51,6 +66,8 @@ class TLineReader {
 
   std::optional<std::string_view> LineInBuffer();
   std::optional<std::int32_t> PlainNumberLine();
+  std::string_view InUtf8(std::string_view line, std::string& converted);
+  bool KnownUtf8(std::size_t from, std::size_t to);
   std::string ReadLongTextLine();
   void ReserveForRest(std::string& line) const;
 
@@ -60,6 +77,11 @@ class TLineReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool physicalEnd_ = false;
+  // The bytes from a line's start up to here are known to be UTF-8.
+  std::size_t utf8Start_ = 0;
+  std::size_t utf8End_ = 0;
+  // Where the buffer's last line end is past; 0 without one.
+  std::size_t linesEnd_ = 0;
   std::uint64_t readSoFar_ = 0;
 };
 

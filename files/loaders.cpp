@@ -130,9 +130,12 @@ void LoadNameDays(const std::string& name, TNameDayTable& table,
     std::string room, converted;  // a line put together, a line made UTF-8
     for (unsigned month = 1; month <= 12; ++month)
       for (unsigned day = 1; day <= 31; ++day) {
-        std::string_view line = file.ReadTextLineViewOrEnd(room).value_or("");
-        if (onlyOf && (onlyOf->month != month || onlyOf->day != day)) continue;
-        table.Slot(TDay{day}, TMonth{month}).assign(Utf8View(line, converted));
+        if (onlyOf && (onlyOf->month != month || onlyOf->day != day)) {
+          file.ReadTextLineViewOrEnd(room);
+          continue;
+        }
+        table.Slot(TDay{day}, TMonth{month})
+            .assign(file.ReadUtf8TextLineOrEnd(room, converted).value_or(""));
       }
     file.Close();
   });

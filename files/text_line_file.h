@@ -38,6 +38,12 @@ class TTextLineFile {
   std::optional<std::string_view> ReadTextLineViewOrEnd(std::string& room) {
     return reader_->ReadTextLineViewOrEnd(room);
   }
+  std::optional<std::string_view> ReadUtf8TextLineOrEnd(std::string& room, std::string& converted) {
+    return reader_->ReadUtf8TextLineOrEnd(room, converted);
+  }
+  bool ReadPlainNote(TLineReader::TPlainNote& note, std::string& converted) {
+    return reader_->ReadPlainNote(note, converted);
+  }
   std::int32_t ReadNumberLine() { return reader_->ReadNumberLine(); }
   std::optional<std::int32_t> ReadNumberLineOrEnd() { return reader_->ReadNumberLineOrEnd(); }
   std::uint64_t Offset() const { return reader_->Offset(); }

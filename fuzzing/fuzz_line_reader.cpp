@@ -69,6 +69,12 @@ void SameTextLine(TReaders& readers, reference::TLines& expected) {
   // reference's own.
   FUZZ_CHECK(IsValidUtf8(*got) == reference::IsValidUtf8(*got));
   FUZZ_CHECK(ToUtf8(*got) == reference::ToUtf8(*got));
+  // How far it is UTF-8: a valid start, and none longer (a sequence is at
+  // most four bytes).
+  std::size_t valid = ValidUtf8Length(*got);
+  FUZZ_CHECK(reference::IsValidUtf8(got->substr(0, valid)));
+  for (std::size_t longer = valid + 1; longer <= std::min(valid + 4, got->size()); ++longer)
+    FUZZ_CHECK(!reference::IsValidUtf8(got->substr(0, longer)));
 }
 
 }  // namespace

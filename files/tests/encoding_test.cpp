@@ -43,6 +43,39 @@ TEST(ToUtf8, KeepsUtf8AndConvertsEverythingElseFromWindows1250) {
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.bytes), c.utf8) << c.name;
 }
 
+// A read buffer is checked once: how far it is UTF-8, to the first sequence
+// that is not valid or is cut off by the buffer's end.
+TEST(ValidUtf8Length, EndsBeforeTheFirstSequenceThatIsNotWholeOrValid) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t length;
+  } cases[] = {
+      {"empty", "", 0},
+      {"ASCII past a word", "abcdefghij", 10},
+      {"all of it", "Čestmír € \xF0\x9F\x8E\x82", 18},
+      {"two bytes across a word", "abcdefg\xC4\x8D", 9},
+      {"Windows-1250 after a word",
+       "abcdefgh\xE8"
+       "aj",
+       8},
+      {"lead without its continuation",
+       "ab\xC4"
+       "d",
+       2},
+      {"cut off by the end: two bytes", "ab\xC4", 2},
+      {"cut off by the end: three bytes", "ab\xE2\x82", 2},
+      {"cut off by the end: four bytes", "ab\xF0\x9F\x8E", 2},
+      {"stray continuation", "č\x8D", 2},
+      {"overlong slash", "a\xC0\xAF", 1},
+      {"overlong three bytes", "\xE0\x80\xAF", 0},
+      {"surrogate", "a\xED\xA0\x80", 1},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0},
+      {"no lead byte", "\xFF", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ValidUtf8Length(c.bytes), c.length) << c.name;
+}
+
 // Every byte from 0x80 up, alone (so that the line is no UTF-8), against the
 // code page's table as Python's cp1250 codec gives it, 16 a row; U+FFFD for
 // the five bytes the code page leaves undefined.

@@ -11,6 +11,8 @@
 #include "daylist/errors.h"
 #include "daylist/tests/us_conventions.h"
 #include "files/file_error.h"
+#include "files/line_reader.h"
+#include "files/note_lines.h"
 #include "testing/note_items.h"
 #include "testing/settings_file.h"
 #include "testing/test_folder.h"
@@ -305,6 +307,48 @@ TEST(LoadNotes, ReadsMonthDayAndTextUpToTheClosingNumber) {
     TNoteList notes;
     LoadNotes(folder.Write("poznamky.ini", c.bytes), notes);
     EXPECT_EQ(NotesOf(notes), c.notes) << c.name;
+  }
+}
+
+// Most notes are read in one step where all three lines stand in the read
+// buffer in their usual form, and the text's UTF-8 is known from one check
+// of the buffer; the rest line by line. Notes of every form, each put across
+// the end of the first 64 KiB buffer at every byte, read as the literal list
+// says, from the file and from the same bytes in memory.
+TEST(LoadNotes, ReadsNotesOfEveryFormAcrossTheReadBuffersEnd) {
+  const std::string body =
+      "12\n24\nŠtědrý den\n"  // usual, two-byte letters
+      "1\r\n2\r\nCR LF\r\n"   // CR LF line ends
+      "3\n4\n\xE8"
+      "aj\n"                                   // Windows-1250 after UTF-8
+      "5\n6\nčaj\n"                            // UTF-8 after Windows-1250
+      "7\n8\na\rb\n"                           // a CR inside the text
+      "9\n10\nab\r\r\n"                        // two CRs at its end
+      " 11\n12\nblank first\n"                 // a blank before the month
+      "0000000013\n1\nten digits\n"            // a month of ten digits
+      "$E\n2\nhex\n"                           // a hexadecimal month
+      "1\n3\n\xE2\x82\xAC \xF0\x9F\x8E\x82\n"  // three and four bytes
+      "1\n4\n\xC4\n"                           // a cut sequence: Windows-1250
+      "1\n5\n\n"                               // an empty text
+      "2\n6\nlast\n"
+      "3\n7\nno closing number, no line end";
+  const std::string expected =
+      "12/24:Štědrý den;1/2:CR LF;3/4:čaj;5/6:čaj;7/8:ab;9/10:ab;11/12:blank first;"
+      "13/1:ten digits;14/2:hex;1/3:€ \xF0\x9F\x8E\x82;1/4:Ä;1/5:;2/6:last;"
+      "3/7:no closing number, no line end;";
+  TTestFolder folder;
+  for (std::size_t before = 65536 - body.size() - 8; before <= 65536 + 8; ++before) {
+    // Blank lines before the first number are read past.
+    std::string bytes = std::string(before, '\n') + body;
+    TNoteList notes;
+    LoadNotes(folder.Write("poznamky.ini", bytes), notes);
+    ASSERT_EQ(NotesOf(notes), expected) << before << " blank lines first";
+    TNoteList inMemory;
+    TLineReader reader(bytes);
+    ReadNoteLines(reader, [&](TDay day, TMonth month, std::string_view text) {
+      inMemory.Append(day, month, text);
+    });
+    ASSERT_EQ(NotesOf(inMemory), expected) << before << " blank lines first, in memory";
   }
 }
 
