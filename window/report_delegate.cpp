@@ -6,20 +6,42 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QToolTip>
+#include <algorithm>
+#include <optional>
 
 namespace kalmora {
 
-// A character that shows is a pixel wide or more: a cut after twice as many
-// characters as the cell has pixels leaves a text that runs well past the
-// cell, and the cut's shaping far from what shows. Where it would not
-// (marks that take no room), the whole text is taken.
-QString TextForCell(const QString& text, const QFontMetrics& metrics, int width) {
-  if (width <= 0) return text;
-  qsizetype cut = 2 * static_cast<qsizetype>(width) + 16;
-  if (text.size() <= cut) return text;
+namespace {
+
+// The text's first `cut` characters, a UTF-16 pair kept whole, where they
+// run past twice the cell's width: then the cut's shaping is far from
+// what shows.
+std::optional<QString> StartPastTwiceTheWidth(const QString& text, const QFontMetrics& metrics,
+                                              int width, qsizetype cut) {
+  if (text.size() <= cut) return std::nullopt;
   if (text[cut - 1].isHighSurrogate()) ++cut;
   QString start = text.first(cut);
-  return metrics.horizontalAdvance(start) > 2 * width ? start : text;
+  if (metrics.horizontalAdvance(start) > 2 * width) return start;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Most texts are of letters near the font's average width: a cut after
+// three cells' worth of those is tried first, shaping a fraction of the
+// second cut. A character that shows is a pixel wide or more: a cut after
+// twice as many characters as the cell has pixels runs past twice its
+// width unless it is of marks that take no room, and then the whole text
+// is taken.
+QString TextForCell(const QString& text, const QFontMetrics& metrics, int width) {
+  if (width <= 0) return text;
+  qsizetype widest = 2 * static_cast<qsizetype>(width) + 16;
+  qsizetype likely =
+      3 * static_cast<qsizetype>(width) / std::max(1, metrics.averageCharWidth()) + 16;
+  if (likely < widest)
+    if (std::optional<QString> start = StartPastTwiceTheWidth(text, metrics, width, likely))
+      return *start;
+  return StartPastTwiceTheWidth(text, metrics, width, widest).value_or(text);
 }
 
 QString CellToolTip(const QString& wholeText, bool cut, const QString& ownTip) {

@@ -27,6 +27,7 @@ TEST(TextForCell, ShowsWhatTheWholeTextShows) {
       Repeated(QString::fromUtf8("ﬁ ffi "), 800),
       Repeated(QString::fromUtf8("مرحبا "), 900),
       Repeated("W", 50),
+      Repeated("i", 300) + Repeated("W", 900),  // narrow first: the first cut falls short
   };
   for (const QFont& font : {QApplication::font(), QFont("Monospace", 14)}) {
     QFontMetrics metrics(font);
