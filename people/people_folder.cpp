@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <iterator>
+#include <system_error>
 #include <vector>
 
 #include "people/celebrations.h"
@@ -78,18 +81,66 @@ bool IsFolder(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
+// A vdir is thousands of small files, most of a start's time in opening and
+// reading them: a large folder's files are read by a few threads at once,
+// each file into a reading of its own, taken in order of the names after.
+constexpr std::size_t kFilesForAnotherReader = 512;
+constexpr std::size_t kMostReaders = 4;
+
+std::vector<TCardReading> ReadEachCardFile(int folder, const std::string& path,
+                                           const std::vector<std::string>& names) {
+  std::vector<TCardReading> readings(names.size());
+  auto readSlice = [&](std::size_t from, std::size_t to) {
+    std::string buffer;
+    for (std::size_t i = from; i < to; ++i)
+      if (IsCardFileName(names[i]))
+        ReadCardFile(folder, names[i], path + "/" + names[i], buffer, readings[i]);
+  };
+  std::size_t readers =
+      std::clamp<std::size_t>(names.size() / kFilesForAnotherReader, 1, kMostReaders);
+  std::size_t slice = (names.size() + readers - 1) / readers;
+  std::vector<std::future<void>> others;
+  for (std::size_t from = slice; from < names.size(); from += slice) {
+    std::size_t to = std::min(names.size(), from + slice);
+    try {
+      others.push_back(std::async(std::launch::async, readSlice, from, to));
+    } catch (const std::system_error&) {
+      readSlice(from, to);  // no thread to be had: read here
+    }
+  }
+  readSlice(0, std::min(names.size(), slice));
+  for (std::future<void>& other : others) other.get();
+  return readings;
+}
+
 void ReadCardFiles(const std::string& path, int at, bool descend, std::string& buffer,
                    TCardReading& into) {
   int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // no folder, no one
   DIR* dir = ::fdopendir(fd);
   if (!dir) return static_cast<void>(::close(fd));
-  for (const std::string& name : NamesIn(dir)) {
+  std::vector<std::string> names = NamesIn(dir);
+  std::vector<TCardReading> readings = ReadEachCardFile(fd, path, names);
+  bool atTheBound = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (into.contacts.size() >= kMostContacts) break;
-    if (IsCardFileName(name))
-      ReadCardFile(fd, name, path + "/" + name, buffer, into);
-    else if (descend && IsFolder(fd, name))
+    const std::string& name = names[i];
+    if (IsCardFileName(name)) {
+      // A file that takes the contacts to the bound is read again, and
+      // those after it, as one reading would stop in it.
+      atTheBound =
+          atTheBound || into.contacts.size() + readings[i].contacts.size() >= kMostContacts;
+      if (atTheBound) {
+        ReadCardFile(fd, name, path + "/" + name, buffer, into);
+        continue;
+      }
+      std::move(readings[i].contacts.begin(), readings[i].contacts.end(),
+                std::back_inserter(into.contacts));
+      std::move(readings[i].warnings.begin(), readings[i].warnings.end(),
+                std::back_inserter(into.warnings));
+    } else if (descend && IsFolder(fd, name)) {
       ReadCardFiles(path + "/" + name, AT_FDCWD, false, buffer, into);
+    }
   }
   ::closedir(dir);
 }

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "testing/test_folder.h"
 
 namespace kalmora {
@@ -47,6 +51,57 @@ TEST(ReadPeopleFolder, ReadsExportsVdirsAndLinkedFolders) {
   struct stat status {};
   ASSERT_EQ(::stat(lide.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
+// A vdir of thousands of files is read by a few threads at once: the
+// contacts still come in the order of the names, a folder among the files
+// in its place, and the warnings in theirs.
+TEST(ReadPeopleFolder, ReadsALargeVdirInTheOrderOfItsNames) {
+  testing::TTestFolder folder;
+  std::string lide = folder.Path("lide");
+  ASSERT_EQ(::mkdir(lide.c_str(), 0700), 0);
+  std::vector<std::string> expected, dangling;
+  char name[16];
+  for (int i = 0; i < 3000; ++i) {
+    std::snprintf(name, sizeof name, "%04d", i);
+    if (i % 700 == 350) {
+      ASSERT_EQ(::symlink("nowhere", (lide + "/" + name + ".vcf").c_str()), 0);
+      dangling.push_back(lide + "/" + name + ".vcf");
+      continue;
+    }
+    folder.Write("lide/" + std::string(name) + ".vcf", Card("C" + std::string(name)));
+    expected.push_back("C" + std::string(name));
+    if (i == 1500) {
+      ASSERT_EQ(::mkdir(folder.Path("lide/1500x").c_str(), 0700), 0);
+      folder.Write("lide/1500x/a.vcf", Card("In a folder"));
+      expected.push_back("In a folder");
+    }
+  }
+  TCardReading reading = ReadPeopleFolder(lide);
+  EXPECT_EQ(Names(reading), expected);
+  std::vector<std::string> warned;
+  for (const TCardWarning& warning : reading.warnings) warned.push_back(warning.file);
+  EXPECT_EQ(warned, dangling);
+}
+
+// The bound on contacts falls in the second file: it is read up to there,
+// as one reading of the files in order would stop.
+TEST(ReadPeopleFolder, StopsAtTheMostContactsInTheFileThatReachesIt) {
+  testing::TTestFolder folder;
+  ASSERT_EQ(::mkdir(folder.Path("lide").c_str(), 0700), 0);
+  std::string many;
+  for (std::size_t i = 0; i < kMostContacts - 10; ++i) many += Card("A");
+  folder.Write("lide/0000.vcf", many);
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += Card("B" + std::to_string(i));
+  folder.Write("lide/0001.vcf", twenty);
+  for (int i = 2; i < 1100; ++i)
+    folder.Write("lide/" + std::to_string(1000 + i) + ".vcf", Card("C"));
+  TCardReading reading = ReadPeopleFolder(folder.Path("lide"));
+  ASSERT_EQ(reading.contacts.size(), kMostContacts);
+  EXPECT_EQ(reading.contacts.back().formattedName, "B9");
+  ASSERT_EQ(reading.warnings.size(), 1u);
+  EXPECT_EQ(reading.warnings[0].reason, "kontaktů je víc než 100 000, další se nečtou");
 }
 
 TEST(ReadPeopleFolder, AMissingFolderHoldsNoOne) {
