@@ -51,6 +51,12 @@ inline const char* PlainNumberAt(const char* at, const char* end, std::int32_t& 
 // CR LF. Where it ends, past its line end, with its value; nothing for
 // anything else, as PlainNumberAt.
 inline const char* PlainNumberBeforeLineEnd(const char* at, std::int32_t& value) {
+  // One digit, the most usual: a digit is no line end, so a byte follows.
+  auto first = static_cast<std::uint32_t>(static_cast<unsigned char>(*at) - 48u);
+  if (first <= 9 && at[1] == '\n') {
+    value = static_cast<std::int32_t>(first);
+    return at + 2;
+  }
   const char* start = at;
   std::uint32_t number = 0;
   for (std::uint32_t digit; (digit = static_cast<unsigned char>(*at) - 48u) <= 9; ++at)
@@ -237,7 +243,11 @@ bool TLineReader::ReadPlainNote(TPlainNote& note, std::string& converted) {
   const char* lineEnd = textEnd;
   if (*lineEnd == '\r' && *++lineEnd != '\n') return false;  // a CR inside the text
   pos_ = static_cast<std::size_t>(lineEnd + 1 - data_);
-  note.text = InUtf8(std::string_view(text, static_cast<std::size_t>(textEnd - text)), converted);
+  std::string_view line(text, static_cast<std::size_t>(textEnd - text));
+  // Within the run known to be UTF-8, a line's start and end are ends of
+  // characters: its start follows a line end, its end is LF or CR.
+  bool knownUtf8 = text >= data_ + utf8Start_ && textEnd <= data_ + utf8End_;
+  note.text = knownUtf8 ? line : InUtf8(line, converted);
   return true;
 }
 
