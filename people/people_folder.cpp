@@ -85,7 +85,7 @@ bool IsFolder(int folder, const std::string& name) {
 // reading them: a large folder's files are read by a few threads at once,
 // each file into a reading of its own, taken in order of the names after.
 constexpr std::size_t kFilesForAnotherReader = 512;
-constexpr std::size_t kMostReaders = 4;
+constexpr std::size_t kMostReaders = 8;
 
 std::vector<TCardReading> ReadEachCardFile(int folder, const std::string& path,
                                            const std::vector<std::string>& names) {
