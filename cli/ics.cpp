@@ -13,13 +13,19 @@
 namespace kalmora {
 namespace {
 
+// FNV-1a (64 bits) of `text` after `hash`. The hash is a local of its own:
+// through the reference, every byte read (a char may alias it) would store
+// and load it again.
+std::uint64_t Fnv1a(std::uint64_t hash, std::string_view text) {
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
 // The same day and texts give the same UID on every run (FNV-1a, 64 bits).
 std::string EventUid(const TDayListView& rows, std::int64_t index, const TDayRow& row) {
   std::uint64_t hash = 14695981039346656037ull;
-  auto add = [&](std::string_view text) {
-    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-  };
-  auto end = [&] { hash = (hash ^ 0xFF) * 1099511628211ull; };  // a byte no UTF-8 text holds
+  auto add = [&](std::string_view text) { hash = Fnv1a(hash, text); };
+  auto end = [&] { hash = Fnv1a(hash, "\xFF"); };  // a byte no UTF-8 text holds
   std::string date = IsoDate(SplitDate(row.date));
   add(date);
   end();

@@ -1,6 +1,7 @@
 #include "cli/ics_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "cli/terminal_text.h"
@@ -37,8 +38,25 @@ std::optional<std::string_view> IcsEscape(char c) {
 
 // Bytes that every text value writes as they stand, each a unit of its
 // own: printable ASCII but the escaped ones, and the tab.
-bool IsPlainTextByte(char c) {
+constexpr bool IsPlainTextByte(char c) {
   return (c >= 0x20 && c < 0x7F && c != '\\' && c != ';' && c != ',') || c == '\t';
+}
+
+// Bytes that PutText writes as they stand wherever they are: the plain
+// ones, and those of UTF-8 characters other than the controls and
+// direction marks (which start 0xC2, 0xD8 and 0xE2).
+constexpr std::array<bool, 256> kVerbatimTextBytes = [] {
+  std::array<bool, 256> verbatim{};
+  for (int byte = 0; byte < 256; ++byte)
+    verbatim[static_cast<std::size_t>(byte)] =
+        IsPlainTextByte(static_cast<char>(byte)) ||
+        (byte >= 0x80 && byte != 0xC2 && byte != 0xD8 && byte != 0xE2);
+  return verbatim;
+}();
+
+bool IsVerbatimText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return kVerbatimTextBytes[static_cast<unsigned char>(c)]; });
 }
 
 }  // namespace
@@ -76,6 +94,13 @@ void TIcsLine::Put(std::string_view text) {
 }
 
 void TIcsLine::PutText(std::string_view text) {
+  // Most pieces of a text need nothing escaped or replaced and fit on the
+  // line: no fold can fall inside them, so they go out whole.
+  if (text.size() <= room_ - used_ && IsVerbatimText(text)) {
+    out_ << text;
+    used_ += text.size();
+    return;
+  }
   for (std::size_t i = 0; i < text.size();) {
     std::size_t plain = i;
     while (plain < text.size() && IsPlainTextByte(text[plain])) ++plain;

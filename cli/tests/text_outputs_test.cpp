@@ -220,6 +220,36 @@ TEST_F(TextOutputs, PublicHolidaysAreDaysOffWithTheirNames) {
   EXPECT_EQ(Run({"--find", "velky patek"}).out, "");
 }
 
+// A day's UID is FNV-1a (64 bits) of its date, its name-day field and its
+// joined notes, each ended by 0xFF: the same bytes on every run and in every
+// version, so that a subscribed calendar keeps its events. The literals are
+// the hash computed apart from the program.
+TEST_F(TextOutputs, IcsUidsHashTheDateAndItsTexts) {
+  folder_.ShipFiles("12\n26\nKoledy\n12\n24\nŠtědrý den\n0\n0\nDenně; a, b\\c " +
+                    [] {
+                      std::string accents;
+                      for (int i = 0; i < 40; ++i) accents += "ž";
+                      return accents;
+                    }() +
+                    std::string(50, 'x') + "\n");
+  auto uids = [](const std::string& ics) {
+    std::vector<std::string> found;
+    for (std::size_t at = ics.find("\r\nUID:"); at != std::string::npos;
+         at = ics.find("\r\nUID:", at + 1))
+      found.push_back(ics.substr(at + 6, ics.find('\r', at + 2) - at - 6));
+    return found;
+  };
+  EXPECT_EQ(uids(Run({"--ics", "3"}).out),
+            (std::vector<std::string>{
+                "2026-12-24-98c1f36881f54b48@kalmora", "2026-12-24-holiday@kalmora",
+                "2026-12-25-7affb28c080becf9@kalmora", "2026-12-25-holiday@kalmora",
+                "2026-12-26-5ccbbaba3aabc938@kalmora", "2026-12-26-holiday@kalmora"}));
+  // A movable holiday's name is part of the name-day field.
+  EXPECT_EQ(uids(Run({"--ics", "1"}, MakeDate(2027, 3, 28) + 0.5).out),
+            (std::vector<std::string>{"2027-03-26-c7c411344bbc8fc8@kalmora",
+                                      "2027-03-26-holiday@kalmora"}));
+}
+
 // Plain --list: the notes of every row start in one column, Easter's rows,
 // whose name-day field carries a holiday, included; a holiday's name comes
 // last, in brackets, unless the name-day file already gives it.
@@ -614,6 +644,52 @@ TEST(Ics, WritesATextInPiecesAsTheWholeLine) {
     lines.push_back(streamed.substr(at, end - at));
   ASSERT_GT(lines.size(), 10u);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_GE(lines[i].size(), 73u) << i;
+}
+
+// Pieces of every length at every place on the line come out as a greedy
+// fold of the text's units would lay them: a unit goes on the line when its
+// octets fit, else on the next. The model is built from the units as they
+// are written (escapes, U+FFFD for a control), not by the writer.
+TEST(Ics, PiecesAtEveryPlaceOnTheLineFoldAsTheirUnits) {
+  const std::pair<std::string, std::string> units[] = {{"a", "a"},
+                                                       {"ž", "ž"},
+                                                       {"€", "€"},
+                                                       {"𝐀", "𝐀"},
+                                                       {"§", "§"},
+                                                       {",", "\\,"},
+                                                       {"b", "b"},
+                                                       {"\x1b", "\uFFFD"},
+                                                       {"\t", "\t"},
+                                                       {"\u200E", "\uFFFD"},
+                                                       {"\xC2\x9B", "\uFFFD"}};
+  std::vector<std::size_t> starts;  // where each unit of the text starts
+  std::string text, expected = "DESCRIPTION:";
+  std::size_t used = expected.size(), room = 75;
+  for (std::size_t i = 0; i < 600; ++i) {
+    const auto& [in, shown] = units[(i * 7 + i / std::size(units)) % std::size(units)];
+    starts.push_back(text.size());
+    text += in;
+    if (used + shown.size() > room) {
+      expected += "\r\n ";
+      used = 0;
+      room = 74;
+    }
+    expected += shown;
+    used += shown.size();
+  }
+  expected += "\r\n";
+  for (std::size_t length = 1; length <= 90; ++length) {
+    std::string streamed;
+    TTextOut out(streamed);
+    TIcsLine line(out, "DESCRIPTION:");
+    for (std::size_t unit = 0; unit < starts.size(); unit += length) {
+      std::size_t end = unit + length < starts.size() ? starts[unit + length] : text.size();
+      line.PutText(std::string_view(text).substr(starts[unit], end - starts[unit]));
+    }
+    line.End();
+    out.Flush();
+    EXPECT_EQ(streamed, expected) << length << " units a piece";
+  }
 }
 
 }  // namespace
