@@ -10,16 +10,14 @@
 namespace kalmora {
 namespace {
 
-// Texts are kept in blocks of this size, so that a million short texts cost
-// a million short copies and no reallocation doubles the memory on the way;
-// a longer text gets a block of its own. The first blocks are smaller, so
-// that a few notes take a few pages.
-constexpr std::size_t kTextBlock = 1 << 20;
-constexpr std::size_t kFirstTextBlock = 4096;
+// The notes of an index are kept in blocks, each a quarter of what the
+// index holds so far, so that room not yet filled stays under a quarter of
+// the notes and no reallocation doubles the memory on the way.
+constexpr std::size_t kFirstBlock = 64;
+constexpr std::size_t kLargestBlock = 1 << 16;
 
-// The size of the block after `count` blocks: doubling up to kTextBlock.
-std::size_t TextBlockAfter(std::size_t count) {
-  return count >= 8 ? kTextBlock : std::min(kTextBlock, kFirstTextBlock << count);
+std::size_t BlockAfter(std::size_t bytes) {
+  return std::clamp(bytes / 4, kFirstBlock, kLargestBlock);
 }
 
 // Of a date: a day 1-31 of a month 1-12.
@@ -31,7 +29,7 @@ std::size_t MonthIndex(TMonth month) { return unsigned{month} - 1; }
 
 }  // namespace
 
-TNoteList::TIndex* TNoteList::IndexFor(TDay day, TMonth month) {
+const TNoteList::TIndex* TNoteList::IndexFor(TDay day, TMonth month) const {
   if (month > TMonth{12} || day > TDay{31}) return nullptr;  // a date no month has: never shown
   if (month.IsEvery() && day.IsEvery()) return &onEveryDay_;
   if (month.IsEvery()) return &onDayOfEveryMonth_[DayIndex(day)];
@@ -39,24 +37,34 @@ TNoteList::TIndex* TNoteList::IndexFor(TDay day, TMonth month) {
   return &onDate_[SlotIndex(day, month)];
 }
 
-std::string_view TNoteList::StoreText(std::string_view text, std::uint32_t& block,
-                                      std::uint32_t& offset) {
-  bool ownBlock = text.size() > kTextBlock / 4;
-  if (ownBlock || blocks_.empty() || blocks_.back().capacity - blocks_.back().size < text.size()) {
-    std::size_t capacity =
-        ownBlock ? text.size() : std::max(text.size(), TextBlockAfter(blocks_.size()));
-    blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
+void TNoteList::Store(TIndex& index, std::uint32_t position, std::string_view text) {
+  const char* stored = text.data();
+  if (text.size() > kLongText) {  // kept apart: the notes stay close together
+    index.longTexts.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+    stored = index.longTexts.back().get();
+    std::memcpy(index.longTexts.back().get(), text.data(), text.size());
   }
-  TTextBlock& current = blocks_.back();
-  block = static_cast<std::uint32_t>(blocks_.size() - 1);
-  offset = static_cast<std::uint32_t>(current.size);
-  if (!text.empty()) std::memcpy(current.bytes.get() + current.size, text.data(), text.size());
-  current.size += text.size();
-  return {current.bytes.get() + offset, text.size()};
+  std::size_t size = RecordSize(text.size());
+  std::vector<TBlock>& blocks = index.blocks;
+  if (blocks.empty() || blocks.back().capacity - blocks.back().size < size) {
+    std::size_t capacity = std::max(size, BlockAfter(index.bytes));
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    blocks.push_back({std::move(bytes), 0, capacity});
+  }
+  TBlock& current = blocks.back();
+  char* at = current.bytes.get() + current.size;
+  TNoteHeader header{position, static_cast<std::uint32_t>(text.size())};
+  std::memcpy(at, &header, sizeof header);
+  if (text.size() > kLongText)
+    std::memcpy(at + sizeof header, &stored, sizeof stored);
+  else if (!text.empty())
+    std::memcpy(at + sizeof header, text.data(), text.size());
+  current.size += size;
+  index.bytes += size;
 }
 
 void TNoteList::Clear() {
-  if (stored_.empty() && blocks_.empty()) return;  // a new list already
+  if (count_ == 0) return;  // a new list already
   *this = TNoteList{};
 }
 
@@ -64,19 +72,21 @@ void TNoteList::Append(const tpoznamka& note) { Append(note.day, note.month, not
 
 void TNoteList::Append(TDay day, TMonth month, std::string_view text) {
   constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
-  if (stored_.size() == kMost || text.size() > kMost) throw std::bad_alloc();
-  TStoredNote stored{0, 0, static_cast<std::uint32_t>(text.size()), day, month};
-  StoreText(text, stored.block, stored.offset);
+  if (count_ == kMost || text.size() > kMost) throw std::bad_alloc();
+  auto position = static_cast<std::uint32_t>(count_);
   if (TIndex* index = IndexFor(day, month)) {
-    index->positions.push_back(static_cast<std::uint32_t>(stored_.size()));
+    Store(*index, position, text);
     if (!text.empty()) index->anyTexts = anyTexts_ = true;
+  } else {
+    unshownDates_.push_back({day, month});
+    try {
+      Store(unshown_, position, text);
+    } catch (...) {
+      unshownDates_.pop_back();
+      throw;
+    }
   }
-  stored_.push_back(stored);
-}
-
-std::string_view TNoteList::TextAt(std::size_t index) const {
-  const TStoredNote& stored = stored_[index];
-  return {blocks_[stored.block].bytes.get() + stored.offset, stored.length};
+  ++count_;
 }
 
 bool TNoteList::AnyTextsOn(TDay day, TMonth month) const {
@@ -84,21 +94,28 @@ bool TNoteList::AnyTextsOn(TDay day, TMonth month) const {
          onEveryDayOfMonth_[MonthIndex(month)].anyTexts || onEveryDay_.anyTexts;
 }
 
-void TNoteList::VisitTexts(TDay day, TMonth month,
-                           const std::function<bool(std::string_view)>& text) const {
+template <typename Text>
+void TNoteList::VisitTexts(TDay day, TMonth month, Text text) const {
   // The four indexes of the date, merged by file position.
-  const std::vector<std::uint32_t>* indexes[] = {
-      &onDate_[SlotIndex(day, month)].positions, &onDayOfEveryMonth_[DayIndex(day)].positions,
-      &onEveryDayOfMonth_[MonthIndex(month)].positions, &onEveryDay_.positions};
-  std::size_t next[4] = {0, 0, 0, 0};
-  for (;;) {
-    int earliest = -1;
-    for (int i = 0; i < 4; ++i)
-      if (next[i] < indexes[i]->size() &&
-          (earliest < 0 || (*indexes[i])[next[i]] < (*indexes[earliest])[next[earliest]]))
-        earliest = i;
-    if (earliest < 0 || !text(TextAt((*indexes[earliest])[next[earliest]++]))) return;
+  const TIndex* indexes[] = {&onDate_[SlotIndex(day, month)], &onDayOfEveryMonth_[DayIndex(day)],
+                             &onEveryDayOfMonth_[MonthIndex(month)], &onEveryDay_};
+  std::array<TCursor, 4> next{TCursor(*indexes[0]), TCursor(*indexes[1]), TCursor(*indexes[2]),
+                              TCursor(*indexes[3])};
+  int open = 0;
+  for (const TCursor& cursor : next)
+    if (!cursor.AtEnd()) next[static_cast<std::size_t>(open++)] = cursor;
+  while (open > 1) {
+    std::size_t earliest = 0;
+    for (std::size_t i = 1; i < static_cast<std::size_t>(open); ++i)
+      if (next[i].Header().position < next[earliest].Header().position) earliest = i;
+    if (!text(next[earliest].Text())) return;
+    next[earliest].Next();
+    if (next[earliest].AtEnd()) next[earliest] = next[static_cast<std::size_t>(--open)];
   }
+  // Most dates' notes are of one kind alone, or the rest are through.
+  if (open == 1)
+    for (TCursor& cursor = next[0]; !cursor.AtEnd(); cursor.Next())
+      if (!text(cursor.Text())) return;
 }
 
 std::string TNoteList::Joined(TDay day, TMonth month, std::size_t limit) const {

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "daylist/moment.h"
@@ -23,17 +24,18 @@ struct tpoznamka {
 };
 
 // The notes in file order. Each note is kept once, however many dates it
-// matches: its text in a block of texts, its position in the one of four
-// indexes that its kind of date belongs to (a date, a day of every month,
-// every day of a month, every day). A date's notes are those of its four
-// indexes, merged in file order.
+// matches, in the one of four kinds of index that its kind of date belongs
+// to (a date, a day of every month, every day of a month, every day): the
+// index holds the notes one after another, each its place in the file and
+// its text, so that a date's notes lie together however the file orders
+// them. A date's notes are those of its four indexes, merged in file order.
 class TNoteList {
  public:
   void Append(const tpoznamka& note);
   void Append(TDay day, TMonth month, std::string_view text);
   // Empties the list, as a new one is: its memory goes too.
   void Clear();
-  std::size_t Count() const { return stored_.size(); }
+  std::size_t Count() const { return count_; }
   // Whether any note that can show at all has a text.
   bool AnyTexts() const { return anyTexts_; }
   // Whether the notes of the date (day, month) join to a text that is not
@@ -52,41 +54,84 @@ class TNoteList {
  private:
   friend class TNoteListProbe;  // the tests' view of the notes in file order
 
-  // Sixteen bytes: a million notes are sixteen megabytes of these.
-  struct TStoredNote {
-    std::uint32_t block;
-    std::uint32_t offset;
+  // A note as its index keeps it: this, then its text, or for a long text
+  // where the text is.
+  struct TNoteHeader {
+    std::uint32_t position;  // in the file, from 0
     std::uint32_t length;
-    TDay day;
-    TMonth month;
   };
-  static_assert(sizeof(TStoredNote) == 16);
-  // File positions of the notes of one kind of date, ascending, and whether
-  // any of them has a text.
-  struct TIndex {
-    std::vector<std::uint32_t> positions;
-    bool anyTexts = false;
-  };
-
-  TIndex* IndexFor(TDay day, TMonth month);
-  std::string_view TextAt(std::size_t index) const;
-  // Each text of the notes of the date in file order, until `text` returns
-  // false.
-  void VisitTexts(TDay day, TMonth month, const std::function<bool(std::string_view)>& text) const;
-  std::string_view StoreText(std::string_view text, std::uint32_t& block, std::uint32_t& offset);
-
-  std::deque<TStoredNote> stored_;
-  // Room for texts, filled from the start; nothing is written twice.
-  struct TTextBlock {
+  static constexpr std::size_t kLongText = 1 << 12;
+  // Room for notes, filled from the start; nothing is written twice.
+  struct TBlock {
     std::unique_ptr<char[]> bytes;
     std::size_t size;
     std::size_t capacity;
   };
-  std::vector<TTextBlock> blocks_;
+  struct TIndex {
+    std::vector<TBlock> blocks;
+    std::vector<std::unique_ptr<char[]>> longTexts;
+    std::size_t bytes = 0;  // of the blocks' notes
+    bool anyTexts = false;  // whether any of the notes has a text
+  };
+  // Reads the notes of an index in file order.
+  class TCursor {
+   public:
+    explicit TCursor(const TIndex& index)
+        : block_(index.blocks.data()), end_(block_ + index.blocks.size()) {}
+    bool AtEnd() const { return block_ == end_; }
+    TNoteHeader Header() const {
+      TNoteHeader header;
+      std::memcpy(&header, At(), sizeof header);
+      return header;
+    }
+    std::string_view Text() const {
+      TNoteHeader header = Header();
+      const char* text = At() + sizeof header;
+      if (header.length > kLongText) std::memcpy(&text, text, sizeof text);
+      return {text, header.length};
+    }
+    void Next() {
+      offset_ += RecordSize(Header().length);
+      if (offset_ == block_->size) {
+        ++block_;
+        offset_ = 0;
+      }
+    }
+
+   private:
+    const char* At() const { return block_->bytes.get() + offset_; }
+    const TBlock* block_;
+    const TBlock* end_;
+    std::size_t offset_ = 0;
+  };
+  static std::size_t RecordSize(std::size_t length) {
+    return sizeof(TNoteHeader) + (length > kLongText ? sizeof(const char*) : length);
+  }
+
+  // Of a note of a date no month has, which shows nowhere: kept for the
+  // tests' view alone.
+  struct TUnshownDate {
+    TDay day;
+    TMonth month;
+  };
+
+  const TIndex* IndexFor(TDay day, TMonth month) const;
+  TIndex* IndexFor(TDay day, TMonth month) {
+    return const_cast<TIndex*>(std::as_const(*this).IndexFor(day, month));
+  }
+  static void Store(TIndex& index, std::uint32_t position, std::string_view text);
+  // Each text of the notes of the date in file order, until `text` returns
+  // false.
+  template <typename Text>
+  void VisitTexts(TDay day, TMonth month, Text text) const;
+
+  std::size_t count_ = 0;
   std::array<TIndex, TNameDayTable::kSlots> onDate_;
   std::array<TIndex, 31> onDayOfEveryMonth_;
   std::array<TIndex, 12> onEveryDayOfMonth_;
   TIndex onEveryDay_;
+  TIndex unshown_;
+  std::vector<TUnshownDate> unshownDates_;  // of unshown_'s notes, in order
   bool anyTexts_ = false;
 };
 

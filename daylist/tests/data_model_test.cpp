@@ -110,6 +110,40 @@ TEST(NotesFor, JoinsExactlyAsEveryNoteReadInFileOrderAndCutsOnlyWhereAsked) {
     }
 }
 
+// Texts are kept in blocks of their kind of date; texts of every length,
+// up to ones longer than a block, come back whole and in file order, each
+// byte its own, whichever kinds of date share a day.
+TEST(NotesFor, KeepsTextsOfEveryLengthInFileOrderAcrossTheirBlocks) {
+  const std::size_t lengths[] = {0, 1, 7, 8, 9, 4095, 4096, 4097, 60000, 65536, 70000};
+  const std::pair<TDay, TMonth> dates[] = {{TDay{3}, TMonth{5}},
+                                           {TDay{3}, kEveryMonth},
+                                           {kEveryDay, TMonth{5}},
+                                           {kEveryDay, kEveryMonth},
+                                           {TDay{40}, TMonth{5}}};
+  std::vector<tpoznamka> notes;
+  TNoteList list;
+  for (std::size_t i = 0; i < 300; ++i) {
+    auto [day, month] = dates[(i * 3 + i / 7) % std::size(dates)];
+    tpoznamka note{.day = day, .month = month, .text = ""};
+    for (std::size_t k = 0; k < lengths[(i * 5 + i / 11) % std::size(lengths)]; ++k)
+      note.text += static_cast<char>('a' + (i + k) % 26);
+    notes.push_back(note);
+    list.Append(note);
+  }
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    tpoznamka kept = NoteAt(list, i);
+    ASSERT_EQ(kept.text, notes[i].text) << i;
+    ASSERT_EQ(kept.day, notes[i].day) << i;
+    ASSERT_EQ(kept.month, notes[i].month) << i;
+  }
+  for (auto [month, day] : {std::pair{5u, 3u}, {5u, 4u}, {6u, 3u}, {6u, 4u}})
+    EXPECT_EQ(NotesFor(TCalendarDate{2024, static_cast<std::uint16_t>(month),
+                                     static_cast<std::uint16_t>(day)},
+                       list),
+              NaiveNotesFor(notes, month, day))
+        << day << "." << month << ".";
+}
+
 TEST(NotesFor, AnEmptyListAndAnUntouchedTableGiveEmptyTexts) {
   TNoteList notes;
   TNameDayTable nameDays;
