@@ -40,9 +40,9 @@ const TNoteList::TIndex* TNoteList::IndexFor(TDay day, TMonth month) const {
 void TNoteList::Store(TIndex& index, std::uint32_t position, std::string_view text) {
   const char* stored = text.data();
   if (text.size() > kLongText) {  // kept apart: the notes stay close together
-    index.longTexts.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
-    stored = index.longTexts.back().get();
-    std::memcpy(index.longTexts.back().get(), text.data(), text.size());
+    longTexts_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+    stored = longTexts_.back().get();
+    std::memcpy(longTexts_.back().get(), text.data(), text.size());
   }
   std::size_t size = RecordSize(text.size());
   std::vector<TBlock>& blocks = index.blocks;

@@ -69,7 +69,6 @@ class TNoteList {
   };
   struct TIndex {
     std::vector<TBlock> blocks;
-    std::vector<std::unique_ptr<char[]>> longTexts;
     std::size_t bytes = 0;  // of the blocks' notes
     bool anyTexts = false;  // whether any of the notes has a text
   };
@@ -119,7 +118,7 @@ class TNoteList {
   TIndex* IndexFor(TDay day, TMonth month) {
     return const_cast<TIndex*>(std::as_const(*this).IndexFor(day, month));
   }
-  static void Store(TIndex& index, std::uint32_t position, std::string_view text);
+  void Store(TIndex& index, std::uint32_t position, std::string_view text);
   // Each text of the notes of the date in file order, until `text` returns
   // false.
   template <typename Text>
@@ -132,6 +131,7 @@ class TNoteList {
   TIndex onEveryDay_;
   TIndex unshown_;
   std::vector<TUnshownDate> unshownDates_;  // of unshown_'s notes, in order
+  std::vector<std::unique_ptr<char[]>> longTexts_;
   bool anyTexts_ = false;
 };
 
