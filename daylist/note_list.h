@@ -85,9 +85,11 @@ class TNoteList {
     }
     std::string_view Text() const {
       TNoteHeader header = Header();
-      const char* text = At() + sizeof header;
-      if (header.length > kLongText) std::memcpy(&text, text, sizeof text);
-      return {text, header.length};
+      const char* after = At() + sizeof header;
+      if (header.length <= kLongText) return {after, header.length};
+      const char* kept;  // where the long text is
+      std::memcpy(&kept, after, sizeof kept);
+      return {kept, header.length};
     }
     void Next() {
       offset_ += RecordSize(Header().length);

@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TNoteList added;
   FUZZ_CHECK(ReadsAs(after, added));
   FUZZ_CHECK(added.Count() == old.Count() + 1);
-  for (std::size_t i = 0; i < old.Count(); ++i)
-    FUZZ_CHECK(SameNote(NoteAt(added, i), NoteAt(old, i)));
-  tpoznamka last = NoteAt(added, old.Count());
+  std::vector<tpoznamka> addedNotes = NotesInFileOrder(added), oldNotes = NotesInFileOrder(old);
+  for (std::size_t i = 0; i < old.Count(); ++i) FUZZ_CHECK(SameNote(addedNotes[i], oldNotes[i]));
+  tpoznamka last = addedNotes[old.Count()];
   FUZZ_CHECK(last.month == note.month && last.day == note.day && last.text == note.text);
   FUZZ_CHECK(KeepsEveryByte(before, after));
   return 0;

@@ -137,8 +137,9 @@ const TMoment kNow = MakeDate(2026, 12, 22) + 0.5;
   }
   FUZZ_CHECK(numberError == badNumber);
   FUZZ_CHECK(notes.Count() == expected.size());
+  std::vector<tpoznamka> read = NotesInFileOrder(notes);
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    tpoznamka note = NoteAt(notes, i);
+    const tpoznamka& note = read[i];
     FUZZ_CHECK(note.day == TDay{expected[i].day} && note.month == TMonth{expected[i].month} &&
                note.text == expected[i].text);
   }

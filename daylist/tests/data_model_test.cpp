@@ -130,8 +130,10 @@ TEST(NotesFor, KeepsTextsOfEveryLengthInFileOrderAcrossTheirBlocks) {
     notes.push_back(note);
     list.Append(note);
   }
+  std::vector<tpoznamka> read = NotesInFileOrder(list);
+  ASSERT_EQ(read.size(), notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    tpoznamka kept = NoteAt(list, i);
+    const tpoznamka& kept = read[i];
     ASSERT_EQ(kept.text, notes[i].text) << i;
     ASSERT_EQ(kept.day, notes[i].day) << i;
     ASSERT_EQ(kept.month, notes[i].month) << i;
