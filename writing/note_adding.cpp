@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "daylist/utf8.h"
@@ -102,6 +103,38 @@ TNoteInsertion NoteInsertion(std::string_view bytes, const tpoznamka& note) {
            lineEnd + TextBytes(note.text, shape) + lineEnd;
   if (empty) lines += "-1" + lineEnd;
   return insertion;
+}
+
+TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka> notes) {
+  std::size_t start = ByteOrderMarkLength(bytes);
+  bool empty = bytes.size() == start;
+  TNotesShape shape = empty ? TNotesShape{start} : ShapeOf(bytes);
+  std::string lineEnd = LineEndOf(bytes);
+  TNoteInsertion insertion{shape.insertAt, ""};
+  std::string& lines = insertion.lines;
+  if (notes.empty()) return insertion;
+  if (shape.insertAt > start && bytes[shape.insertAt - 1] != '\n') lines += lineEnd;
+  // Each note goes after the one before, the last text the reader meets
+  // before the closing number: so it alone can change how the next is kept.
+  for (const tpoznamka& note : notes) {
+    std::string text = TextBytes(note.text, shape);
+    lines += std::to_string(unsigned{note.month}) + lineEnd + std::to_string(unsigned{note.day}) +
+             lineEnd + text + lineEnd;
+    if (!shape.utf8Texts) NoteTextKind(text, shape);
+  }
+  if (empty) lines += "-1" + lineEnd;
+  return insertion;
+}
+
+std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes) {
+  if (notes.empty()) return std::string(bytes);
+  TNoteInsertion insertion = NotesInsertion(bytes, notes);
+  std::string added;
+  added.reserve(bytes.size() + insertion.lines.size());
+  added += bytes.substr(0, insertion.at);
+  added += insertion.lines;
+  added += bytes.substr(insertion.at);
+  return added;
 }
 
 std::string WithNoteAdded(std::string_view bytes, const tpoznamka& note) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ TNoteInsertion NoteInsertion(std::string_view bytes, const tpoznamka& note);
 
 // The bytes of a notes file with the note added; every other byte stays.
 std::string WithNoteAdded(std::string_view bytes, const tpoznamka& note);
+
+// The same for several notes, in their order, as NoteInsertion and
+// WithNoteAdded one after the other would give them, the file read once.
+// No notes: no lines.
+TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka> notes);
+std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes);
 
 // Adds the note to the notes file at the path `name`, rewriting it whole (RewriteFile) from the
 // bytes it holds at that moment; a missing file is created with the note and a closing -1. Raises

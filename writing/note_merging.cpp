@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "files/conflict_copy.h"
 #include "files/encoding.h"
@@ -23,13 +26,60 @@
 namespace kalmora {
 namespace {
 
-bool SameNote(const tpoznamka& a, const tpoznamka& b) {
-  return std::tie(a.month, a.day, a.text) == std::tie(b.month, b.day, b.text);
+bool SameNote(TMonth month, TDay day, std::string_view text, const tpoznamka& note) {
+  return month == note.month && day == note.day && text == note.text;
 }
 
-bool Holds(const std::vector<tpoznamka>& notes, const tpoznamka& note) {
-  return std::any_of(notes.begin(), notes.end(),
-                     [&](const tpoznamka& n) { return SameNote(n, note); });
+std::size_t NoteHash(TMonth month, TDay day, std::string_view text) {
+  std::size_t date = unsigned{month} << 16 | unsigned{day};
+  return std::hash<std::string_view>{}(text) ^ (date * 0x9E3779B97F4A7C15u);
+}
+
+// The copy's notes that the notes file may lack: those after what the two
+// files' bytes share. A note read whole from the shared bytes, its last line
+// ended there, stands in the file too, read alike; a sync tool's copy shares
+// most of the file as a rule.
+std::vector<tpoznamka> NotesPastShared(std::string_view copy, std::string_view notes) {
+  std::size_t shared = static_cast<std::size_t>(
+      std::mismatch(copy.begin(), copy.end(), notes.begin(), notes.end()).first - copy.begin());
+  std::vector<tpoznamka> past;
+  TLineReader file(copy);
+  ReadNoteLines(file, [&](TDay day, TMonth month, std::string_view text) {
+    auto end = static_cast<std::size_t>(file.Offset());
+    if (end <= shared && copy[end - 1] == '\n') return;
+    past.push_back({.day = day, .month = month, .text = std::string(text)});
+  });
+  return past;
+}
+
+// Of `candidates`, those that the notes file's bytes lack, each once, in
+// their order. The candidates sorted by hash, and the file's notes looked
+// up as they are read: nothing of the file is held a second time.
+std::vector<tpoznamka> MissingNotes(std::string_view notesBytes,
+                                    const std::vector<tpoznamka>& candidates) {
+  if (candidates.empty()) return {};
+  std::vector<std::pair<std::size_t, std::size_t>> sorted;  // hash, place
+  sorted.reserve(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    sorted.emplace_back(NoteHash(candidates[i].month, candidates[i].day, candidates[i].text), i);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<bool> held(candidates.size(), false);
+  auto markHeld = [&](TMonth month, TDay day, std::string_view text) {
+    std::size_t hash = NoteHash(month, day, text);
+    auto same = std::lower_bound(sorted.begin(), sorted.end(), std::pair{hash, std::size_t{0}});
+    for (; same != sorted.end() && same->first == hash; ++same)
+      if (SameNote(month, day, text, candidates[same->second])) held[same->second] = true;
+  };
+  TLineReader file(notesBytes);
+  ReadNoteLines(file,
+                [&](TDay day, TMonth month, std::string_view text) { markHeld(month, day, text); });
+  std::vector<tpoznamka> missing;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (held[i]) continue;
+    missing.push_back(candidates[i]);
+    markHeld(candidates[i].month, candidates[i].day, candidates[i].text);  // a repeat is held now
+  }
+  return missing;
 }
 
 // The copy, read whole while nobody writes it, with its guard kept so that
@@ -38,7 +88,7 @@ struct TCopyRead {
   int fd = -1;
   struct stat status {};
   TReadGuard guard;
-  std::string bytes;
+  TFileBytes bytes;
 
   TCopyRead() = default;
   TCopyRead(const TCopyRead&) = delete;
@@ -56,7 +106,7 @@ bool ReadCopy(const std::string& copy, TCopyRead& read) {
   if (::fstat(read.fd, &read.status) != 0) ThrowSystemError(errno);
   if (!S_ISREG(read.status.st_mode)) ThrowRefusal(kFileAccessDenied, "kopie není obyčejný soubor");
   if (read.guard.Start(read.fd, read.status) == TReadGuard::stWritersOpen) return false;
-  read.bytes = std::string(ReadAll(read.fd, read.status.st_size).View());
+  read.bytes = ReadAll(read.fd, read.status.st_size);
   return !read.guard.Disturbed();
 }
 
@@ -66,14 +116,14 @@ std::string WithoutReturns(std::string_view bytes) {
   return text;
 }
 
-// Whether the notes file holds what the copy has after the line of its
-// closing number (the file's own explanations, say), line ends aside.
-bool HoldsTextAfterNotes(std::string_view notes, std::string_view copy) {
+// What the copy has after the line of its closing number (the file's own
+// explanations, say), line ends aside; "" for blanks alone.
+std::string TextAfterNotes(std::string_view copy) {
   std::string tail = WithoutReturns(copy.substr(NoteInsertion(copy, tpoznamka{}).at));
   std::size_t closingLineEnd = tail.find('\n');
   tail.erase(0, closingLineEnd == std::string::npos ? tail.size() : closingLineEnd + 1);
-  if (tail.find_first_not_of(" \t\n\x1A") == std::string::npos) return true;
-  return WithoutReturns(notes).find(tail) != std::string::npos;
+  if (tail.find_first_not_of(" \t\n\x1A") == std::string::npos) return "";
+  return tail;
 }
 
 bool StillAsRead(const std::string& copy, const TCopyRead& read) {
@@ -84,26 +134,26 @@ bool StillAsRead(const std::string& copy, const TCopyRead& read) {
          now.st_mtim.tv_nsec == read.status.st_mtim.tv_nsec && !read.guard.Disturbed();
 }
 
-// Adds to the notes file the copy's notes that it lacks; says the notes
-// file's bytes as they then are.
-std::string AddMissingNotes(const std::string& notes, const std::vector<tpoznamka>& copyNotes,
-                            std::size_t& added) {
-  std::string result;
+// Adds to the notes file the copy's notes that it lacks; says whether the
+// notes file then holds all that the copy does, its text after the notes
+// too.
+bool AddMissingNotes(const std::string& notes, std::string_view copy, std::size_t& added) {
+  std::string tail = TextAfterNotes(copy);
+  bool wholeInFile = true;
   RewriteFile(notes, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
-    result = std::string(old.value_or(""));
-    std::vector<tpoznamka> present = NotesOf(result);
-    added = 0;
-    for (const tpoznamka& note : copyNotes) {
-      if (Holds(present, note)) continue;
-      result = WithNoteAdded(result, note);
-      present.push_back(note);
-      ++added;
-    }
+    std::string_view bytes = old.value_or("");
+    std::vector<tpoznamka> missing = MissingNotes(bytes, NotesPastShared(copy, bytes));
+    added = missing.size();
+    TNoteInsertion insertion = NotesInsertion(bytes, missing);
+    if (!tail.empty())
+      wholeInFile = WithoutReturns(WithNotesAdded(bytes, missing)).find(tail) != std::string::npos;
     if (added == 0) return false;
-    out.Write(result);
+    out.Write(bytes.substr(0, insertion.at));
+    out.Write(insertion.lines);
+    out.Write(bytes.substr(insertion.at));
     return true;
   });
-  return result;
+  return wholeInFile;
 }
 
 // In the writer lock: the merged copy goes, or is kept under a name that
@@ -135,25 +185,25 @@ std::vector<tpoznamka> NotesOf(std::string_view bytes) {
 TCopyMerge MergeConflictCopy(const std::string& notes, const std::string& copy) {
   TCopyMerge merge{.copy = copy, .added = 0, .waits = false, .problem = {}};
   TCopyRead read;
-  std::vector<tpoznamka> copyNotes;
   try {
     if (!ReadCopy(copy, read)) {
       merge.waits = true;
       return merge;
     }
-    copyNotes = NotesOf(read.bytes);
   } catch (const TFileError& error) {
     merge.problem = error.what();
     return merge;
   }
-  std::string merged;
+  bool wholeInFile = false;
   try {
-    merged = AddMissingNotes(notes, copyNotes, merge.added);
+    // A copy that the reader refuses is said as the notes file's refusal
+    // is: it stays, and the file as it was.
+    wholeInFile = AddMissingNotes(notes, read.bytes.View(), merge.added);
   } catch (const TFileError& error) {
-    merge.problem = error.what();  // the notes file refuses: the copy waits for it
+    merge.problem = error.what();
     return merge;
   }
-  SettleMergedCopy(notes, copy, read, HoldsTextAfterNotes(merged, read.bytes), merge);
+  SettleMergedCopy(notes, copy, read, wholeInFile, merge);
   return merge;
 }
 

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "daylist/new_note.h"
 #include "files/file_error.h"
@@ -93,6 +95,33 @@ TEST(WithNoteAdded, PutsTheNoteInPlaceAndKeepsEveryOtherByte) {
        "1\n2\n\x8A\n3\n4\n\xC5\r\xBD\n5\n6\nř\n-1\n"},
   };
   for (const TAddCase& c : cases) EXPECT_EQ(WithNoteAdded(c.before, c.note), c.after) << c.name;
+}
+
+// Several notes added at once are the notes added one by one, on every kind
+// of file above: the first decides the code page of the next, and of an
+// empty file only the first brings the closing number.
+TEST(WithNotesAdded, IsTheNotesAddedOneByOne) {
+  const std::vector<tpoznamka> notes = {
+      {.day = TDay{1}, .month = TMonth{1}, .text = "Ahoj"},
+      {.day = TDay{2}, .month = TMonth{2}, .text = "日本"},
+      {.day = TDay{3}, .month = TMonth{3}, .text = "Šárka"},
+      {.day = TDay{3}, .month = TMonth{3}, .text = "Ĺ•"},
+  };
+  for (const std::string_view before :
+       {"12\r\n24\r\n\x8Atedr\xFD den\r\n-1\r\nVysv\xECtlen\xED.\r\n",
+        "\xEF\xBB\xBF"
+        "12\n24\nŠtědrý den\n",
+        "1\n1\nNový rok", "", "\xEF\xBB\xBF", "-1\nVysvětlení\n", "1\n2\nA\n\n\n  -1 konec\n",
+        "1\n2\nA\n5\n", "1\r\n2\r\nA\x1A", "1\r\n2\r\n\x8A\r\n-1\r\n", "1\n2\nA\n   "}) {
+    for (std::size_t first = 0; first < notes.size(); ++first) {
+      std::span<const tpoznamka> some(notes.begin() + static_cast<std::ptrdiff_t>(first),
+                                      notes.end());
+      std::string oneByOne(before);
+      for (const tpoznamka& note : some) oneByOne = WithNoteAdded(oneByOne, note);
+      EXPECT_EQ(WithNotesAdded(before, some), oneByOne) << before << " from note " << first;
+    }
+    EXPECT_EQ(WithNotesAdded(before, {}), before);
+  }
 }
 
 TEST(WithNoteAdded, RefusesAFileTheReaderCannotRead) {

@@ -203,7 +203,8 @@ std::vector<TModelNote> ModelNotes(const std::string& bytes) {
 
 // Random folders of a notes file and two or three copies by different
 // tools: notes in any order, some twice, Windows-1250 or UTF-8, now and then
-// a copy that is broken. After the load that merges, every note of a
+// a copy that is broken, a copy that begins with the file's own bytes (its
+// last note changed, now and then). After the load that merges, every note of a
 // readable copy is there, none more often than in the file before (or once,
 // where it was not there), and the file's bytes are all kept in place.
 TEST(MergeConflictCopies, RandomCopiesAgainstAnIndependentMerge) {
@@ -213,34 +214,49 @@ TEST(MergeConflictCopies, RandomCopiesAgainstAnIndependentMerge) {
                                     "poznamky (Jana's conflicted copy 2026-12-26).ini"};
   std::mt19937 random(36);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  auto randomFile = [&](std::vector<TModelNote>& notes) {
-    bool cp1250 = pick(2) == 0;
-    const char* end = pick(2) == 0 ? "\r\n" : "\n";
-    std::string bytes;
+  auto randomNotes = [&](std::vector<TModelNote>& notes) {
     for (int n = pick(6); n > 0; --n) {
       TModelNote note{1 + pick(2), 1 + pick(3), kTexts[pick(6)]};
       if (!notes.empty() && pick(4) == 0)
         note = notes[static_cast<std::size_t>(pick(static_cast<int>(notes.size())))];
       notes.push_back(note);
-      const std::string& text = std::get<2>(note);
-      bytes += std::to_string(std::get<0>(note)) + end + std::to_string(std::get<1>(note)) + end +
-               (cp1250 ? Recoded(text, "UTF-8", "CP1250") : text) + end;
     }
+  };
+  auto fileOf = [](const std::vector<TModelNote>& notes, bool cp1250, const char* end) {
+    std::string bytes;
+    for (const auto& [month, day, text] : notes)
+      bytes += std::to_string(month) + end + std::to_string(day) + end +
+               (cp1250 ? Recoded(text, "UTF-8", "CP1250") : text) + end;
     return bytes + "-1" + end;
+  };
+  auto randomFile = [&](std::vector<TModelNote>& notes) {
+    randomNotes(notes);
+    return fileOf(notes, pick(2) == 0, pick(2) == 0 ? "\r\n" : "\n");
   };
   int folders = 0, lost = 0, doubled = 0, bytesMoved = 0;
   std::size_t notesSeen = 0;
   for (int round = 0; round < 300; ++round, ++folders) {
     TTestFolder folder;
     std::vector<TModelNote> before;
-    std::string notesBytes = randomFile(before);
+    bool cp1250 = pick(2) == 0;
+    const char* end = pick(2) == 0 ? "\r\n" : "\n";
+    randomNotes(before);
+    std::string notesBytes = fileOf(before, cp1250, end);
     folder.Write("poznamky.ini", notesBytes);
     std::map<TModelNote, int> expected;
     for (const TModelNote& note : before) ++expected[note];
     int copies = 2 + pick(2);
     for (int c = 0; c < copies; ++c) {
       std::vector<TModelNote> copyNotes;
-      std::string copy = randomFile(copyNotes);
+      std::string copy;
+      if (pick(3) == 0) {  // the file's bytes and then more, as a sync tool's copy is
+        copyNotes = before;
+        if (!copyNotes.empty() && pick(2) == 0) std::get<2>(copyNotes.back()) += "x";
+        randomNotes(copyNotes);
+        copy = fileOf(copyNotes, cp1250, end);
+      } else {
+        copy = randomFile(copyNotes);
+      }
       if (pick(8) == 0) {
         folder.Write(kCopyNames[c], "1\n1\nA\nden\n2\nB\n-1\n");  // broken: merges nothing
         continue;
