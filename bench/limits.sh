@@ -1,120 +1,319 @@
 #!/bin/sh
-# Each text output and a start with large files side by side with the floor
-# of its job or a peer, in one hyperfine run of three rounds in alternating
-# order; the ratio is the median of the rounds' ratios of medians. Then the
-# peak memory of each text output with a birthday line of 10 MB.
-#   kalmora --today          a static C program that reads the two files and writes a line
-#   kalmora --ics (367)      remind -q on a two-line reminder file
-#   --find zbynek, 100 MB    grep -i zbynek on the same name-day file
-#   --add into 20 MB         a static C program that reads, writes a temporary, fsyncs, renames
-#   window, 10^5 / 10^6 notes  the bare Qt floor (367 rows), offscreen, until the first paint
-#   bench/limits.sh [build folder]
+# Every figure of Kalmora's limits against its goal: each job beside the floor
+# of what it has to do, or a peer, run by hyperfine without a shell (-N: fork
+# and exec in the job's folder), in three rounds whose order alternates
+# (A B, then B A, then A B); a figure is the median of the rounds' ratios.
+#   --today                     a static C program that reads the two files
+#   --find zbynek, ASCII/Czech  grep -i on the same name-day file; and peaks
+#   window 10^6 / 10^5 notes    the bare Qt window (bench/floor) to the first
+#                               paint, offscreen and under Xvfb
+#   --list --tsv, --ics         per note from 10^5 to 10^6 notes against the
+#                               same from 10^4 to 10^5 (linear: about 1)
+#   --ics a year                remind -s12
+#   --add into 20 MB            a static C program that reads, writes, syncs, renames
+#   default window              the bare Qt window
+#   10 MB birthday line         the text outputs' peak memory
+#   memory a note               the window's peak from 10^5 to 10^6 notes
+#   10,000 contacts             what they add to a window start and to --today
+#   --notify, nothing to say    --today
+#   merge of 10 MB copies       --add into 20 MB (bench/merge_copies)
+#   idle window                 its wake-ups over a minute, counted by strace
+# A program the build lacks (an older build) prints "–" in its row.
+#   bench/limits.sh [--quick] [build folder]
+# --quick: one round of two runs, files a tenth the size, 3 s idle: a smoke
+# run. RUNS (default 20) and SLOW_RUNS (default 5) set the runs of a round.
 set -eu
-for tool in hyperfine remind python3; do
+quick=false
+if [ "${1:-}" = --quick ]; then quick=true; shift; fi
+for tool in hyperfine remind python3 xvfb-run strace; do
   command -v "$tool" >/dev/null || { echo "needs $tool: apt-get install $tool"; exit 1; }
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 kalmora=$build/bin/kalmora
+runs=${RUNS:-20} slow=${SLOW_RUNS:-5} rounds=3 idle=60 scale=1
+if $quick; then runs=2 slow=2 rounds=1 idle=3 scale=10; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/config" "$work/state" "$work/cache" "$work/data" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+  XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
 
+# ---- the files
 folder() {  # NAME: a working folder with the shipped files and the default settings
   mkdir -p "$work/$1"
   cp "$root/data/svatky.ini" "$root/data/poznamky.ini" "$work/$1/"
   "$root/testing/settings-file" "$work/$1/setup.ini"
 }
+notes() {  # BYTES LABEL [LAST]: notes of every month's days to BYTES, CR LF
+  awk -v bytes="$1" -v label="$2" -v last="${3:-}" 'BEGIN {
+    for (i = 0; written < bytes; i++) {
+      line = sprintf("%d\r\n%d\r\n%s %d\r\n", i % 12 + 1, i % 28 + 1, label, i)
+      printf "%s", line; written += length(line) }
+    if (last != "") printf "1\r\n1\r\n%s\r\n", last
+    printf "-1\r\n" }'
+}
 folder default
-printf 'REM Dec 24 MSG Štědrý den\nREM Jan 1 MSG Nový rok\n' > "$work/default/reminders"
-# 100 MB of name days: 372 lines of 268,816 letters, a name at the end of one.
-folder find
-line=$(head -c 268816 /dev/zero | tr '\0' 'x')
-for i in $(seq 372); do printf '%s\n' "$line"; done > "$work/find/svatky.ini"
-sed -i '200s/$/ Zbyněk/' "$work/find/svatky.ini"
-# 20 MB of notes, for --add and its floor, copied afresh before every run.
-awk 'BEGIN { for (i = 0; written < 20971520; i++) {
-               line = sprintf("%d\r\n%d\r\nPoznámka číslo %d\r\n", i % 12 + 1, i % 28 + 1, i)
-               printf "%s", line; written += length(line) }
-             printf "-1\r\n" }' > "$work/notes20mb.ini"
-folder add
-folder addfloor
-# Notes for every day: 10^5 and 10^6 of them.
-for notes in 100000 1000000; do
-  folder "notes$notes"
-  awk -v n="$notes" 'BEGIN { for (i = 0; i < n; i++) printf "0\n0\npoznámka %d\n", i; print "-1" }' \
-    > "$work/notes$notes/poznamky.ini"
-done
-
-export QT_QPA_PLATFORM=offscreen
-# The commands of a round, each as NAME then COMMAND; the second round runs
-# them backwards, so that no command always follows the same one.
-commands() {
-  cat <<COMMANDS
-today_floor	$build/bench/today_floor_c
-today	$kalmora --folder . --today
-remind	remind -q reminders
-ics	$kalmora --folder . --ics
-grep	grep -i zbynek $work/find/svatky.ini
-find	$kalmora --folder $work/find --find zbynek
-qt_floor	env -C $work/default $build/bench/floor
-notes100000	env -C $work/notes100000 $build/bench/startup_bench
-notes1000000	env -C $work/notes1000000 $build/bench/startup_bench
-COMMANDS
-}
-round() {  # N: one round, in the order of its number
-  number=$1
-  if [ "$number" -eq 2 ]; then order="tac"; else order="cat"; fi
-  set --
-  tab=$(printf '\t')
-  while IFS="$tab" read -r name command; do
-    set -- "$@" -n "$name" "$command"
-  done <<LIST
-$(commands | $order)
-LIST
-  # In the default folder, so that the small jobs pay for no change of folder.
-  (cd "$work/default" &&
-    hyperfine -N -i -w 3 -r "${RUNS:-30}" --export-json "$work/round$number.json" "$@" \
-      >"$work/hyperfine.log" 2>&1) || { tail -5 "$work/hyperfine.log"; exit 1; }
-  # Each add on a fresh copy of the 20 MB notes.
-  hyperfine -N -w 3 -r "${RUNS:-30}" --export-json "$work/adds$number.json" \
-    --prepare "cp $work/notes20mb.ini $work/addfloor/poznamky.ini" \
-    --prepare "cp $work/notes20mb.ini $work/add/poznamky.ini" \
-    -n add_floor "env -C $work/addfloor $build/bench/add_floor" \
-    -n add "$kalmora --folder $work/add --add 1.1. Nová" >/dev/null 2>&1
-}
-for n in 1 2 3; do round "$n"; done
-
-python3 - "$work" <<'PYTHON'
-import json, statistics, sys
-rounds = []
-for n in (1, 2, 3):
-    results = json.load(open(f"{sys.argv[1]}/round{n}.json"))["results"]
-    results += json.load(open(f"{sys.argv[1]}/adds{n}.json"))["results"]
-    rounds.append({r["command"]: r["median"] * 1000 for r in results})
-def row(job, name, floor, floor_name):
-    ms = statistics.median(r[name] for r in rounds)
-    ratios = [r[name] / r[floor] for r in rounds]
-    print(f"| {job} | {ms:.2f} ms | {floor_name} {statistics.median(r[floor] for r in rounds):.2f} ms "
-          f"| {statistics.median(ratios):.2f} × ({', '.join(f'{x:.2f}' for x in ratios)}) |")
-print("| job | kalmora | floor or peer | ratio (rounds) |")
-print("|---|---|---|---|")
-row("`kalmora --today`", "today", "today_floor", "static C floor")
-row("`kalmora --ics` (367 events)", "ics", "remind", "`remind -q`")
-row("`--find zbynek`, 100 MB", "find", "grep", "`grep -i`")
-row("`--add` into 20 MB", "add", "add_floor", "C floor")
-row("window start, 10^5 notes", "notes100000", "qt_floor", "Qt floor")
-row("window start, 10^6 notes", "notes1000000", "qt_floor", "Qt floor")
+# The peer of --ics a year: remind writing a year of the same name days.
+"$kalmora" --folder "$work/default" --list --tsv | awk -F '\t' '{
+  split($2, date, "-"); split("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec", month, " ")
+  if ($3 != "") printf "REM %d %s MSG %s\n", date[3], month[date[2] + 0], $3 }' > "$work/default/reminders"
+# Name days of 100 MB, ASCII and Czech: 372 lines, a name that grep finds
+# too near the end of one (in the Czech ones, its Czech form on the line before).
+python3 - "$work" "$scale" <<'PYTHON'
+import sys
+work, scale = sys.argv[1], int(sys.argv[2])
+for file, piece, size in (("find_ascii", "x", 268816), ("find_czech", "Čeněk Šárka Řehoř Žofie ", 332600)):
+    line = (piece * (size // len(piece.encode()) // scale + 1)).encode()
+    with open(f"{work}/{file}.ini", "wb") as out:
+        for number in range(1, 373):
+            name = {199: " Zbyněk" if file == "find_czech" else "", 200: " Zbynek"}.get(number, "")
+            out.write(line + name.encode() + b"\n")
 PYTHON
-
-# A birthday line of 10 MB: the peak of each text output, against the
-# default's and its input.
-folder birthday
-head -c 10000000 /dev/zero | tr '\0' '1' |
-  "$root/testing/settings-file" "$work/birthday/setup.ini" birthday=-
-for output in "--today" "--list" "--list --tsv" "--ics" "--find jan"; do
-  # shellcheck disable=SC2086 # the output's words are the arguments
-  plain=$(env -C "$work/default" /usr/bin/time -f %M "$kalmora" --folder . $output 2>&1 >/dev/null | tail -n 1)
-  # shellcheck disable=SC2086
-  big=$(env -C "$work/birthday" /usr/bin/time -f %M "$kalmora" --folder . $output 2>&1 >/dev/null | tail -n 1)
-  echo "$output: peak $((plain / 1024)) MiB, with a 10 MB birthday line $((big / 1024)) MiB (budget $((plain / 1024 + 20)) MiB)"
+for find in find_ascii find_czech; do
+  folder "$find"
+  mv "$work/$find.ini" "$work/$find/svatky.ini"
 done
+# Notes for every day (the window), and of every month's days (the outputs).
+for n in 10000 100000 1000000; do
+  count=$((n / scale))
+  folder "every$n"
+  awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "0\n0\npoznámka %d\n", i; print "-1" }' \
+    > "$work/every$n/poznamky.ini"
+  folder "spread$n"
+  awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "%d\n%d\npoznámka %d\n", i % 12 + 1, i % 28 + 1, i
+                             print "-1" }' > "$work/spread$n/poznamky.ini"
+done
+# 10,000 contacts in one export, as address books write them.
+folder people
+mkdir -p "$work/people/lide"
+awk 'BEGIN { split("Jana Petr Šárka Jiří Eva Tomáš Lucie Martin Kateřina Jan Zdeněk Alena", given, " ")
+             split("Novák Dvořáková Černý Procházková Kučera Veselá", family, " ")
+             for (i = 0; i < 10000; i++) {
+               g = given[i % 12 + 1]; f = family[i % 6 + 1]
+               printf "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%d\r\nN:%s;%s;;;\r\nFN:%s %s\r\n", i, f, g, g, f
+               printf "TEL;TYPE=CELL:+420 6%d\r\nEMAIL:u%d@example.cz\r\n", 10000000 + i, i
+               if (i % 10 < 7) printf "BDAY:%d-%02d-%02d\r\n", 1940 + i % 80, i % 12 + 1, i % 28 + 1
+               printf "END:VCARD\r\n" } }' > "$work/people/lide/kontakty.vcf"
+# Nothing to notify: no notes.
+folder quiet
+printf '%s\r\n' -1 > "$work/quiet/poznamky.ini"
+# --add into 20 MB; the merge of a 10 MB copy into 10 MB of notes, the two
+# sharing all but a note each, and sharing none. Each run on fresh copies.
+mib=$((1048576 / scale))
+notes $((20 * mib)) "Poznámka číslo" > "$work/notes20mb.ini"
+for job in add addfloor merge_shared merge_apart; do folder "$job"; done
+notes $((10 * mib)) "Poznámka číslo" "Jen tady" > "$work/merge_notes.ini"
+notes $((10 * mib)) "Poznámka číslo" "Jen v kopii" > "$work/merge_shared.copy"
+notes $((10 * mib)) "Poznámka z kopie" > "$work/merge_apart.copy"
+copy_name=poznamky.kalmora-conflict-2026-12-26-1.ini
+# A birthday line of 10 MB.
+folder birthday
+head -c $((10000000 / scale)) /dev/zero | tr '\0' '1' |
+  "$root/testing/settings-file" "$work/birthday/setup.ini" birthday=-
+
+# ---- the jobs: "group NAME FOLDER RUNS PLATFORM" and then its jobs, each
+# "NAME<tab>PREPARE or -<tab>COMMAND". A job whose program is missing, or
+# that fails on a trial run, is left out, and its rows print "–".
+restore() {  # FOLDER NOTES [COPY]: a shell command that lays the files afresh
+  printf "sh -c 'cp %s %s/poznamky.ini%s'" "$2" "$work/$1" "${3:+; cp $3 $work/$1/$copy_name}"
+}
+jobs() {
+  t=$(printf '\t')
+  echo "group today default $runs offscreen"
+  echo "today_floor$t-$t$build/bench/today_floor_c"
+  echo "today$t-$t$kalmora --folder . --today"
+  echo "ics_year$t-$t$kalmora --folder . --ics"
+  echo "remind$t-${t}remind -s12 reminders"
+  echo "today_people$t-$t$kalmora --folder $work/people --today"
+  echo "group notify quiet $runs offscreen"
+  echo "notify_today$t-$t$kalmora --folder . --today"
+  echo "notify$t-$t$kalmora --folder . --notify"
+  echo "group find default $slow offscreen"
+  echo "grep_ascii$t-${t}grep -i zbynek $work/find_ascii/svatky.ini"
+  echo "find_ascii$t-$t$kalmora --folder $work/find_ascii --find zbynek"
+  echo "grep_czech$t-${t}grep -i zbynek $work/find_czech/svatky.ini"
+  echo "find_czech$t-$t$kalmora --folder $work/find_czech --find zbynek"
+  echo "group outputs default $slow offscreen"
+  for n in 10000 100000 1000000; do
+    echo "tsv$n$t-$t$kalmora --folder $work/spread$n --list --tsv"
+    echo "ics$n$t-$t$kalmora --folder $work/spread$n --ics"
+  done
+  echo "group writes default $slow offscreen"
+  echo "add_floor$t$(restore addfloor "$work/notes20mb.ini")$t$build/bench/add_floor"
+  echo "add$t$(restore add "$work/notes20mb.ini")$t$kalmora --folder $work/add --add 1.1. Nová"
+  echo "merge_shared$t$(restore merge_shared "$work/merge_notes.ini" "$work/merge_shared.copy")$t$build/bench/merge_copies $work/merge_shared"
+  echo "merge_apart$t$(restore merge_apart "$work/merge_notes.ini" "$work/merge_apart.copy")$t$build/bench/merge_copies $work/merge_apart"
+  for platform in offscreen xcb; do
+    echo "group window_$platform default $runs $platform"
+    echo "qt_floor_$platform$t-$t$build/bench/floor"
+    echo "window_$platform$t-$t$build/bench/startup_bench"
+    echo "window_people_$platform$t-${t}env -C $work/people $build/bench/startup_bench"
+    for n in 100000 1000000; do
+      echo "window$n""_$platform$t-${t}env -C $work/every$n $build/bench/startup_bench"
+    done
+  done
+}
+under() {  # PLATFORM COMMAND…: the command with the window system of PLATFORM
+  platform=$1
+  shift
+  if [ "$platform" = xcb ]; then
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  else
+    QT_QPA_PLATFORM=offscreen "$@"
+  fi
+}
+works() {  # FOLDER PLATFORM PREPARE COMMAND: whether the job's program is there and runs
+  program=${4%% *}
+  [ "$program" = env ] && program=$(echo "$4" | awk '{ print $4 }')
+  command -v "$program" >/dev/null 2>&1 || return 1
+  [ "$3" = - ] || eval "$3"
+  # shellcheck disable=SC2086 # the command's words are its arguments
+  (cd "$work/$1" && under "$2" timeout 120 $4) >/dev/null 2>&1 </dev/null
+}
+jobs > "$work/jobs"
+: > "$work/missing"
+tab=$(printf '\t')
+group=
+while IFS="$tab" read -r name prepare command; do
+  case $name in "group "*) group=$name; continue ;; esac
+  # shellcheck disable=SC2086 # the group's words
+  set -- $group
+  works "$3" "$5" "$prepare" "$command" || echo "$name" >> "$work/missing"
+done < "$work/jobs"
+
+round() {  # N: every group once, its jobs forwards in odd rounds, backwards in even ones
+  n=$1
+  order=cat
+  [ $((n % 2)) -eq 0 ] && order=tac
+  awk '/^group /' "$work/jobs" | while read -r _ group folder count platform; do
+    set --
+    while IFS="$tab" read -r name prepare command; do
+      grep -qx "$name" "$work/missing" && continue
+      [ "$prepare" != - ] && set -- "$@" --prepare "$prepare"
+      [ "$prepare" = - ] && set -- "$@" --prepare true
+      set -- "$@" -n "$name" "$command"
+    done <<LIST
+$(awk -v group="$group" '/^group / { inside = $2 == group; next } inside' "$work/jobs" | $order)
+LIST
+    [ $# -eq 0 ] && continue
+    (cd "$work/$folder" && under "$platform" hyperfine -N -i -w 1 -r "$count" \
+      --export-json "$work/round$n-$group.json" "$@" >"$work/hyperfine.log" 2>&1) ||
+      { tail -5 "$work/hyperfine.log"; exit 1; }
+  done
+}
+n=1
+while [ "$n" -le "$rounds" ]; do round "$n"; n=$((n + 1)); done
+
+# ---- peaks and wake-ups
+peak() {  # FOLDER COMMAND…: the peak in KiB, or nothing where it fails
+  folder=$1
+  shift
+  (cd "$work/$folder" && QT_QPA_PLATFORM=offscreen /usr/bin/time -f %M "$@" 2>&1 >/dev/null |
+    tail -n 1) | grep -x '[0-9]*' || true
+}
+{
+  echo "grep_ascii $(peak find_ascii grep -i zbynek svatky.ini)"
+  echo "find_ascii $(peak find_ascii "$kalmora" --folder . --find zbynek)"
+  echo "grep_czech $(peak find_czech grep -i zbynek svatky.ini)"
+  echo "find_czech $(peak find_czech "$kalmora" --folder . --find zbynek)"
+  for output in "--today" "--list" "--list --tsv" "--ics" "--find jan"; do
+    label=$(echo "$output" | tr -cd 'a-z')
+    # shellcheck disable=SC2086 # the output's words are the arguments
+    echo "plain_$label $(peak default "$kalmora" --folder . $output)"
+    # shellcheck disable=SC2086
+    echo "birthday_$label $(peak birthday "$kalmora" --folder . $output)"
+  done
+  for n in 100000 1000000; do
+    [ -x "$build/bench/startup_bench" ] && echo "window$n $(peak "every$n" "$build/bench/startup_bench")"
+  done
+} > "$work/peaks"
+# The window shown under Xvfb, left alone: the wake-ups of its threads,
+# every poll that returns, after the start has settled.
+wakeups=
+if [ -x "$build/bin/kalmora-window" ]; then
+  QT_QPA_PLATFORM=xcb timeout $((idle + 30)) xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    "$1" --folder "$2" & window=$!
+    sleep 3
+    timeout "$3" strace -f -qq -e trace=poll,ppoll,epoll_wait,epoll_pwait,select,pselect6,nanosleep,clock_nanosleep \
+      -o "$4" -p "$window" 2>/dev/null || true
+    kill "$window"' sh "$build/bin/kalmora-window" "$work/default" "$idle" "$work/idle.strace" \
+    >/dev/null 2>&1 || true
+  [ -f "$work/idle.strace" ] && wakeups=$(grep -c ' = ' "$work/idle.strace" || true)
+fi
+
+python3 - "$work" "$rounds" "$scale" "$idle" "${wakeups:--}" <<'PYTHON'
+import glob, json, statistics, sys
+work, rounds, scale, idle, wakeups = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
+times = [{} for _ in range(rounds)]
+for n in range(rounds):
+    for name in glob.glob(f"{work}/round{n + 1}-*.json"):
+        for result in json.load(open(name))["results"]:
+            times[n][result["command"]] = result["median"] * 1000
+peaks = {}
+for line in open(f"{work}/peaks"):
+    words = line.split()
+    if len(words) == 2: peaks[words[0]] = int(words[1]) / 1024
+
+def have(*names): return all(name in t for t in times for name in names)
+def per_round(f, *names): return [f(*(t[name] for name in names)) for t in times] if have(*names) else None
+def ms(name): return f"{statistics.median(t[name] for t in times):.2f} ms" if have(name) else "–"
+def mib(name): return f", {peaks[name]:.0f} MiB" if name in peaks else ""
+print("| figure | Kalmora | reference | ratio (rounds) | goal | |")
+print("|---|---|---|---|---|---|")
+def row(figure, measured, reference, values, goal, unit="×"):
+    if values is None:
+        print(f"| {figure} | – | {reference} | – | ≤ {goal} {unit} | – |"); return
+    value = statistics.median(values)
+    rounds_text = f" ({', '.join(f'{v:.2f}' for v in values)})" if len(values) > 1 else ""
+    print(f"| {figure} | {measured} | {reference} | {value:.2f} {unit}{rounds_text} | ≤ {goal} {unit} "
+          f"| {'✓' if value <= goal else '✗'} |")
+def ratio(figure, name, ref, ref_text, goal, peaks=False):
+    extra = (lambda job: mib(job)) if peaks else (lambda job: "")
+    row(figure, ms(name) + extra(name), f"{ref_text}, {ms(ref)}{extra(ref)}",
+        per_round(lambda a, b: a / b, name, ref), goal)
+def added(figure, name, ref, ref_text, goal):
+    row(figure, ms(name), f"{ref_text}, {ms(ref)}", per_round(lambda a, b: a - b, name, ref), goal, "ms")
+def linear(figure, prefix):
+    names = [f"{prefix}{n}" for n in (10000, 100000, 1000000)]
+    slope = lambda a, b, c: ((c - b) / 9e5) / ((b - a) / 9e4)
+    cost = f"{(statistics.median(t[names[2]] - t[names[1]] for t in times) / 9e5 * 1000 * scale):.2f} µs a note" if have(*names) else "–"
+    low = f"{(statistics.median(t[names[1]] - t[names[0]] for t in times) / 9e4 * 1000 * scale):.2f} µs, 10^4→10^5" if have(*names) else "10^4→10^5"
+    row(figure, cost, low, per_round(slope, *names), 1.2)
+
+size = "" if scale == 1 else f" (1/{scale})"
+ratio("`kalmora --today`", "today", "today_floor", "static C floor", 1.2)
+ratio(f"`--find zbynek`, 96 MiB ASCII{size}", "find_ascii", "grep_ascii", "`grep -i`", 2, peaks=True)
+ratio(f"`--find zbynek`, 118 MiB Czech{size}", "find_czech", "grep_czech", "`grep -i`", 4, peaks=True)
+for platform, label in (("offscreen", "offscreen"), ("xcb", "Xvfb")):
+    ratio(f"window, 10^6 notes{size}, {label}", f"window1000000_{platform}", f"qt_floor_{platform}", "bare Qt window", 2)
+    ratio(f"window, 10^5 notes{size}, {label}", f"window100000_{platform}", f"qt_floor_{platform}", "bare Qt window", 1.2)
+linear(f"`--list --tsv`, 10^5→10^6 notes{size}", "tsv")
+linear(f"`--ics`, 10^5→10^6 notes{size}", "ics")
+ratio("`--ics` a year", "ics_year", "remind", "`remind -s12`", 0.1)
+ratio(f"`--add` into 20 MB{size}", "add", "add_floor", "static C floor", 1.5)
+ratio("default window, offscreen", "window_offscreen", "qt_floor_offscreen", "bare Qt window", 1.1)
+birthday = [peaks[k] for k in peaks if k.startswith("birthday")]
+plain = [peaks[k] for k in peaks if k.startswith("plain")]
+if birthday and plain:
+    print(f"| 10 MB birthday line{size}, text outputs' peak | {max(birthday):.1f} MiB | without it {max(plain):.1f} MiB "
+          f"| {max(birthday) - max(plain):.1f} MiB more | ≤ 20 MiB more | {'✓' if max(birthday) - max(plain) <= 20 else '✗'} |")
+else:
+    print(f"| 10 MB birthday line, text outputs' peak | – | – | – | ≤ 20 MiB more | – |")
+if "window100000" in peaks and "window1000000" in peaks:
+    per_note = (peaks["window1000000"] - peaks["window100000"]) * 1048576 / (9e5 / scale)
+    print(f"| memory a note, window 10^5→10^6 notes{size} | {peaks['window1000000']:.0f} MiB at 10^6 | {peaks['window100000']:.0f} MiB at 10^5 "
+          f"| {per_note:.0f} bytes | ≤ 40 bytes | {'✓' if per_note <= 40 else '✗'} |")
+else:
+    print("| memory a note, window 10^5→10^6 notes | – | – | – | ≤ 40 bytes | – |")
+added("10,000 contacts, window start", "window_people_offscreen", "window_offscreen", "without them", 20)
+added("10,000 contacts, `--today`", "today_people", "today", "without them", 5)
+ratio("`--notify`, nothing to say", "notify", "notify_today", "`--today`", 2)
+ratio(f"merge, 10 MB copy sharing all but a note{size}", "merge_shared", "add", "`--add` into 20 MB", 2)
+ratio(f"merge, 10 MB copy sharing no note{size}", "merge_apart", "add", "`--add` into 20 MB", 2)
+if wakeups == "-":
+    print(f"| idle window, wake-ups in {idle} s | – | – | – | 0 | – |")
+else:
+    print(f"| idle window, wake-ups in {idle} s (Xvfb) | {wakeups} | none | – | 0 | {'✓' if int(wakeups) == 0 else '✗'} |")
+PYTHON

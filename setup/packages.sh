@@ -27,6 +27,8 @@ KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES khal syncthing"
 # --notify: a notification server of the tests' own on a private session bus.
 KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES python3-gi dbus-daemon dbus-bin syncthing"
 # syncthing: two instances share a working folder.
+# hyperfine and remind: a quick round of bench/limits.sh, the peer of --ics.
+KALMORA_TEST_PACKAGES="$KALMORA_TEST_PACKAGES hyperfine remind"
 KALMORA_RUN_PACKAGES="xdg-utils"
 # Building the Debian package, and checking it.
 KALMORA_PACKAGE_PACKAGES="libglib2.0-bin debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils file xvfb xauth x11-utils"
