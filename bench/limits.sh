@@ -141,7 +141,7 @@ jobs() {
     echo "ics$n$t-$t$kalmora --folder $work/spread$n --ics"
   done
   echo "group writes default $slow offscreen"
-  echo "add_floor$t$(restore addfloor "$work/notes20mb.ini")$t$build/bench/add_floor"
+  echo "add_floor$t$(restore addfloor "$work/notes20mb.ini")${t}env -C $work/addfloor $build/bench/add_floor"
   echo "add$t$(restore add "$work/notes20mb.ini")$t$kalmora --folder $work/add --add 1.1. Nová"
   echo "merge_shared$t$(restore merge_shared "$work/merge_notes.ini" "$work/merge_shared.copy")$t$build/bench/merge_copies $work/merge_shared"
   echo "merge_apart$t$(restore merge_apart "$work/merge_notes.ini" "$work/merge_apart.copy")$t$build/bench/merge_copies $work/merge_apart"
@@ -219,7 +219,7 @@ peak() {  # FOLDER COMMAND…: the peak in KiB, or nothing where it fails
   echo "grep_czech $(peak find_czech grep -i zbynek svatky.ini)"
   echo "find_czech $(peak find_czech "$kalmora" --folder . --find zbynek)"
   for output in "--today" "--list" "--list --tsv" "--ics" "--find jan"; do
-    label=$(echo "$output" | tr -cd 'a-z')
+    label=$(echo "$output" | sed 's/ /_/g')
     # shellcheck disable=SC2086 # the output's words are the arguments
     echo "plain_$label $(peak default "$kalmora" --folder . $output)"
     # shellcheck disable=SC2086
@@ -294,11 +294,12 @@ linear(f"`--ics`, 10^5→10^6 notes{size}", "ics")
 ratio("`--ics` a year", "ics_year", "remind", "`remind -s12`", 0.1)
 ratio(f"`--add` into 20 MB{size}", "add", "add_floor", "static C floor", 1.5)
 ratio("default window, offscreen", "window_offscreen", "qt_floor_offscreen", "bare Qt window", 1.1)
-birthday = [peaks[k] for k in peaks if k.startswith("birthday")]
-plain = [peaks[k] for k in peaks if k.startswith("plain")]
+birthday = [(peaks[k], k[len("birthday_"):]) for k in peaks if k.startswith("birthday_")]
+plain = [peaks[k] for k in peaks if k.startswith("plain_")]
 if birthday and plain:
-    print(f"| 10 MB birthday line{size}, text outputs' peak | {max(birthday):.1f} MiB | without it {max(plain):.1f} MiB "
-          f"| {max(birthday) - max(plain):.1f} MiB more | ≤ 20 MiB more | {'✓' if max(birthday) - max(plain) <= 20 else '✗'} |")
+    (peak, output), more = max(birthday), max(birthday)[0] - max(plain)
+    print(f"| 10 MB birthday line{size}, text outputs' peak | {peak:.1f} MiB (`{output.replace('_', ' ')}`) | without it {max(plain):.1f} MiB "
+          f"| {more:.1f} MiB more | ≤ 20 MiB more | {'✓' if more <= 20 else '✗'} |")
 else:
     print(f"| 10 MB birthday line, text outputs' peak | – | – | – | ≤ 20 MiB more | – |")
 if "window100000" in peaks and "window1000000" in peaks:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -52,33 +53,71 @@ std::vector<tpoznamka> NotesPastShared(std::string_view copy, std::string_view n
   return past;
 }
 
+// Notes looked up by hash: sorted by hash (then place), with where each
+// range of the hash's top bits begins, so that a lookup goes straight to
+// its few entries. A search through a million notes, or a hash table's
+// nodes, would spend its time in cache misses.
+class TNoteIndex {
+ public:
+  explicit TNoteIndex(const std::vector<tpoznamka>& notes) {
+    sorted_.reserve(notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      sorted_.emplace_back(NoteHash(notes[i].month, notes[i].day, notes[i].text), i);
+    std::sort(sorted_.begin(), sorted_.end());
+    int bits = 1;
+    while (bits < 32 && (std::size_t{1} << bits) < notes.size()) ++bits;
+    shift_ = std::numeric_limits<std::size_t>::digits - bits;
+    starts_.assign((std::size_t{1} << bits) + 1, sorted_.size());
+    for (std::size_t i = sorted_.size(); i-- > 0;) starts_[sorted_[i].first >> shift_] = i;
+    for (std::size_t range = starts_.size() - 1; range-- > 0;)
+      starts_[range] = std::min(starts_[range], starts_[range + 1]);
+  }
+
+  // Whether the note at `place` repeats one before it in the list.
+  std::vector<bool> Repeats(const std::vector<tpoznamka>& notes) const {
+    std::vector<bool> repeats(notes.size(), false);
+    for (std::size_t i = 1; i < sorted_.size(); ++i)
+      for (std::size_t earlier = i; earlier-- > 0 && sorted_[earlier].first == sorted_[i].first;)
+        if (const tpoznamka& before = notes[sorted_[earlier].second];
+            SameNote(before.month, before.day, before.text, notes[sorted_[i].second]))
+          repeats[sorted_[i].second] = true;
+    return repeats;
+  }
+
+  // Calls `take` with the place of every note of the hash, in order.
+  template <typename Take>
+  void ForEachOf(std::size_t hash, Take&& take) const {
+    std::size_t range = hash >> shift_;
+    for (std::size_t i = starts_[range]; i < starts_[range + 1]; ++i)
+      if (sorted_[i].first == hash) take(sorted_[i].second);
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> sorted_;  // hash, place
+  std::vector<std::size_t> starts_;                          // of each range of top bits
+  int shift_ = 63;
+};
+
 // Of `candidates`, those that the notes file's bytes lack, each once, in
-// their order. The candidates sorted by hash, and the file's notes looked
-// up as they are read: nothing of the file is held a second time.
+// their order. The file's notes are looked up as they are read: nothing of
+// the file is held a second time.
 std::vector<tpoznamka> MissingNotes(std::string_view notesBytes,
-                                    const std::vector<tpoznamka>& candidates) {
+                                    std::vector<tpoznamka> candidates) {
   if (candidates.empty()) return {};
-  std::vector<std::pair<std::size_t, std::size_t>> sorted;  // hash, place
-  sorted.reserve(candidates.size());
-  for (std::size_t i = 0; i < candidates.size(); ++i)
-    sorted.emplace_back(NoteHash(candidates[i].month, candidates[i].day, candidates[i].text), i);
-  std::sort(sorted.begin(), sorted.end());
+  TNoteIndex index(candidates);
   std::vector<bool> held(candidates.size(), false);
   auto markHeld = [&](TMonth month, TDay day, std::string_view text) {
-    std::size_t hash = NoteHash(month, day, text);
-    auto same = std::lower_bound(sorted.begin(), sorted.end(), std::pair{hash, std::size_t{0}});
-    for (; same != sorted.end() && same->first == hash; ++same)
-      if (SameNote(month, day, text, candidates[same->second])) held[same->second] = true;
+    index.ForEachOf(NoteHash(month, day, text), [&](std::size_t place) {
+      if (SameNote(month, day, text, candidates[place])) held[place] = true;
+    });
   };
   TLineReader file(notesBytes);
   ReadNoteLines(file,
                 [&](TDay day, TMonth month, std::string_view text) { markHeld(month, day, text); });
+  std::vector<bool> repeats = index.Repeats(candidates);
   std::vector<tpoznamka> missing;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (held[i]) continue;
-    missing.push_back(candidates[i]);
-    markHeld(candidates[i].month, candidates[i].day, candidates[i].text);  // a repeat is held now
-  }
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (!held[i] && !repeats[i]) missing.push_back(std::move(candidates[i]));
   return missing;
 }
 
