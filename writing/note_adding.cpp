@@ -116,10 +116,14 @@ TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka>
   if (shape.insertAt > start && bytes[shape.insertAt - 1] != '\n') lines += lineEnd;
   // Each note goes after the one before, the last text the reader meets
   // before the closing number: so it alone can change how the next is kept.
+  std::size_t size = 0;
+  for (const tpoznamka& note : notes) size += note.text.size() + 12 + 3 * lineEnd.size();
+  lines.reserve(size);  // a million notes: no copies while they grow
   for (const tpoznamka& note : notes) {
     std::string text = TextBytes(note.text, shape);
-    lines += std::to_string(unsigned{note.month}) + lineEnd + std::to_string(unsigned{note.day}) +
-             lineEnd + text + lineEnd;
+    lines.append(std::to_string(unsigned{note.month})).append(lineEnd);
+    lines.append(std::to_string(unsigned{note.day})).append(lineEnd);
+    lines.append(text).append(lineEnd);
     if (!shape.utf8Texts) NoteTextKind(text, shape);
   }
   if (empty) lines += "-1" + lineEnd;
