@@ -3,7 +3,9 @@
 # of what it has to do, or a peer, run by hyperfine without a shell (-N: fork
 # and exec in the job's folder), in three rounds whose order alternates
 # (A B, then B A, then A B); a figure is the median of the rounds' ratios.
-#   --today                     a static C program that reads the two files
+#   --today                     a static C program that reads the two files,
+#                               in the user's folder (an install of the build
+#                               fills it) and with --folder .
 #   --find zbynek, ASCII/Czech  grep -i on the same name-day file; and peaks
 #   window 10^6 / 10^5 notes    the bare Qt window (bench/floor) to the first
 #                               paint, offscreen and under Xvfb
@@ -113,6 +115,12 @@ folder birthday
 head -c $((10000000 / scale)) /dev/zero | tr '\0' '1' |
   "$root/testing/settings-file" "$work/birthday/setup.ini" birthday=-
 
+# The user's own folder, as a status bar's `kalmora --today` reads it: an
+# install of the build in a folder of its own fills it from the shipped files.
+cmake --install "$build" --prefix "$work/prefix" >/dev/null 2>&1 &&
+  "$work/prefix/bin/kalmora" --today >/dev/null 2>&1 || true
+mkdir -p "$work/data/kalmora"
+
 # ---- the jobs: "group NAME FOLDER RUNS PLATFORM" and then its jobs, each
 # "NAME<tab>PREPARE or -<tab>COMMAND". A job whose program is missing, or
 # that fails on a trial run, is left out, and its rows print "–".
@@ -127,6 +135,9 @@ jobs() {
   echo "ics_year$t-$t$kalmora --folder . --ics"
   echo "remind$t-${t}remind -s12 reminders"
   echo "today_people$t-$t$kalmora --folder $work/people --today"
+  echo "group today_user data/kalmora $runs offscreen"
+  echo "today_user_floor$t-$t$build/bench/today_floor_c"
+  echo "today_user$t-$t$work/prefix/bin/kalmora --today"
   echo "group notify quiet $runs offscreen"
   echo "notify_today$t-$t$kalmora --folder . --today"
   echo "notify$t-$t$kalmora --folder . --notify"
@@ -283,7 +294,8 @@ def linear(figure, prefix):
     row(figure, cost, low, per_round(slope, *names), 1.2)
 
 size = "" if scale == 1 else f" (1/{scale})"
-ratio("`kalmora --today`", "today", "today_floor", "static C floor", 1.2)
+ratio("`kalmora --today`, the user's folder", "today_user", "today_user_floor", "static C floor", 1.2)
+ratio("`kalmora --folder . --today`", "today", "today_floor", "static C floor", 1.2)
 ratio(f"`--find zbynek`, 96 MiB ASCII{size}", "find_ascii", "grep_ascii", "`grep -i`", 2, peaks=True)
 ratio(f"`--find zbynek`, 118 MiB Czech{size}", "find_czech", "grep_czech", "`grep -i`", 4, peaks=True)
 for platform, label in (("offscreen", "offscreen"), ("xcb", "Xvfb")):
