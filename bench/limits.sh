@@ -196,7 +196,7 @@ done < "$work/jobs"
 
 round() {  # N: every group once, its jobs forwards in odd rounds, backwards in even ones
   n=$1
-  order=cat
+  order="cat"
   [ $((n % 2)) -eq 0 ] && order=tac
   awk '/^group /' "$work/jobs" | while read -r _ group folder count platform; do
     set --
