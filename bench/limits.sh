@@ -19,7 +19,7 @@
 #   10,000 contacts             what they add to a window start and to --today
 #   --notify, nothing to say    --today
 #   merge of 10 MB copies       --add into 20 MB (bench/merge_copies)
-#   idle window                 its wake-ups over a minute, counted by strace
+#   idle window                 its threads' wake-ups over a minute
 # A program the build lacks (an older build) prints "–" in its row.
 #   bench/limits.sh [--quick] [build folder]
 # --quick: one round of two runs, files a tenth the size, 3 s idle: a smoke
@@ -27,7 +27,7 @@
 set -eu
 quick=false
 if [ "${1:-}" = --quick ]; then quick=true; shift; fi
-for tool in hyperfine remind python3 xvfb-run strace; do
+for tool in hyperfine remind python3 xvfb-run; do
   command -v "$tool" >/dev/null || { echo "needs $tool: apt-get install $tool"; exit 1; }
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -92,11 +92,16 @@ folder people
 mkdir -p "$work/people/lide"
 awk 'BEGIN { split("Jana Petr Šárka Jiří Eva Tomáš Lucie Martin Kateřina Jan Zdeněk Alena", given, " ")
              split("Novák Dvořáková Černý Procházková Kučera Veselá", family, " ")
+             for (k = 0; k < 74; k++) base64 = base64 "A"
              for (i = 0; i < 10000; i++) {
                g = given[i % 12 + 1]; f = family[i % 6 + 1]
                printf "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%d\r\nN:%s;%s;;;\r\nFN:%s %s\r\n", i, f, g, g, f
                printf "TEL;TYPE=CELL:+420 6%d\r\nEMAIL:u%d@example.cz\r\n", 10000000 + i, i
                if (i % 10 < 7) printf "BDAY:%d-%02d-%02d\r\n", 1940 + i % 80, i % 12 + 1, i % 28 + 1
+               if (i % 10 == 0) {  # a small photo for one in ten
+                 printf "PHOTO;ENCODING=b;TYPE=JPEG:"
+                 for (line = 0; line < 30; line++) printf "%s\r\n ", base64
+                 printf "AAAA\r\n" }
                printf "END:VCARD\r\n" } }' > "$work/people/lide/kontakty.vcf"
 # Nothing to notify: no notes.
 folder quiet
@@ -240,18 +245,24 @@ peak() {  # FOLDER COMMAND…: the peak in KiB, or nothing where it fails
     [ -x "$build/bench/startup_bench" ] && echo "window$n $(peak "every$n" "$build/bench/startup_bench")"
   done
 } > "$work/peaks"
-# The window shown under Xvfb, left alone: the wake-ups of its threads,
-# every poll that returns, after the start has settled.
+# The window shown under Xvfb, left alone: its threads' voluntary context
+# switches (each a wake-up) while nothing changes, after a settling longer
+# than Qt's pooled threads stay (30 s idle).
+settle=40
+$quick && settle=3
 wakeups=
 if [ -x "$build/bin/kalmora-window" ]; then
-  QT_QPA_PLATFORM=xcb timeout $((idle + 30)) xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+  QT_QPA_PLATFORM=xcb timeout $((settle + idle + 30)) xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk "/^voluntary_ctxt/ { n += \$2 } END { print n + 0 }"; }
     "$1" --folder "$2" & window=$!
-    sleep 3
-    timeout "$3" strace -f -qq -e trace=poll,ppoll,epoll_wait,epoll_pwait,select,pselect6,nanosleep,clock_nanosleep \
-      -o "$4" -p "$window" 2>/dev/null || true
-    kill "$window"' sh "$build/bin/kalmora-window" "$work/default" "$idle" "$work/idle.strace" \
-    >/dev/null 2>&1 || true
-  [ -f "$work/idle.strace" ] && wakeups=$(grep -c ' = ' "$work/idle.strace" || true)
+    sleep "$3"
+    before=$(switches "$window")
+    sleep "$4"
+    after=$(switches "$window")
+    kill "$window"
+    echo $((after - before)) > "$5"' sh "$build/bin/kalmora-window" "$work/default" "$settle" "$idle" \
+    "$work/wakeups" >/dev/null 2>&1 || true
+  [ -s "$work/wakeups" ] && wakeups=$(cat "$work/wakeups")
 fi
 
 python3 - "$work" "$rounds" "$scale" "$idle" "${wakeups:--}" <<'PYTHON'

@@ -6,7 +6,7 @@
 #   sh bench/tests/limits_test.sh BUILD
 . "$(dirname "$0")/../../testing/preamble.sh"
 build=$1
-for tool in hyperfine remind strace xvfb-run; do
+for tool in hyperfine remind xvfb-run; do
   command -v "$tool" >/dev/null || skip "needs $tool"
 done
 timeout 240 sh "$(dirname "$0")/../limits.sh" --quick "$build" >"$stage/table" 2>&1 ||
