@@ -73,23 +73,30 @@ class TNoteIndex {
       starts_[range] = std::min(starts_[range], starts_[range + 1]);
   }
 
-  // Whether the note at `place` repeats one before it in the list.
+  // Whether the note at each place repeats one before it in the list.
   std::vector<bool> Repeats(const std::vector<tpoznamka>& notes) const {
     std::vector<bool> repeats(notes.size(), false);
-    for (std::size_t i = 1; i < sorted_.size(); ++i)
+    for (std::size_t i = 1; i < sorted_.size(); ++i) {
+      const tpoznamka& note = notes[sorted_[i].second];
       for (std::size_t earlier = i; earlier-- > 0 && sorted_[earlier].first == sorted_[i].first;)
-        if (const tpoznamka& before = notes[sorted_[earlier].second];
-            SameNote(before.month, before.day, before.text, notes[sorted_[i].second]))
+        if (SameNote(note.month, note.day, note.text, notes[sorted_[earlier].second])) {
           repeats[sorted_[i].second] = true;
+          break;
+        }
+    }
     return repeats;
   }
 
-  // Calls `take` with the place of every note of the hash, in order.
+  // Calls `take` with the place of each note of the hash, in order, until
+  // it says true.
   template <typename Take>
   void ForEachOf(std::size_t hash, Take&& take) const {
     std::size_t range = hash >> shift_;
-    for (std::size_t i = starts_[range]; i < starts_[range + 1]; ++i)
-      if (sorted_[i].first == hash) take(sorted_[i].second);
+    auto end = sorted_.begin() + static_cast<std::ptrdiff_t>(starts_[range + 1]);
+    auto same = std::lower_bound(sorted_.begin() + static_cast<std::ptrdiff_t>(starts_[range]), end,
+                                 std::pair{hash, std::size_t{0}});
+    for (; same != end && same->first == hash; ++same)
+      if (take(same->second)) return;
   }
 
  private:
@@ -105,16 +112,17 @@ std::vector<tpoznamka> MissingNotes(std::string_view notesBytes,
                                     std::vector<tpoznamka> candidates) {
   if (candidates.empty()) return {};
   TNoteIndex index(candidates);
-  std::vector<bool> held(candidates.size(), false);
-  auto markHeld = [&](TMonth month, TDay day, std::string_view text) {
-    index.ForEachOf(NoteHash(month, day, text), [&](std::size_t place) {
-      if (SameNote(month, day, text, candidates[place])) held[place] = true;
-    });
-  };
-  TLineReader file(notesBytes);
-  ReadNoteLines(file,
-                [&](TDay day, TMonth month, std::string_view text) { markHeld(month, day, text); });
+  // Of a note the copy holds more than once, the first stands for all.
   std::vector<bool> repeats = index.Repeats(candidates);
+  std::vector<bool> held(candidates.size(), false);
+  TLineReader file(notesBytes);
+  ReadNoteLines(file, [&](TDay day, TMonth month, std::string_view text) {
+    index.ForEachOf(NoteHash(month, day, text), [&](std::size_t place) {
+      if (repeats[place] || !SameNote(month, day, text, candidates[place])) return false;
+      held[place] = true;
+      return true;
+    });
+  });
   std::vector<tpoznamka> missing;
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (!held[i] && !repeats[i]) missing.push_back(std::move(candidates[i]));

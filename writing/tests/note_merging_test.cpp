@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -118,6 +119,23 @@ TEST(MergeConflictCopy, TheLoadThatMayWriteMergesTheOtherOnlyFindsTheCopy) {
   EXPECT_EQ(loaded.notes.Count(), 2u);
   EXPECT_EQ(folder.Listing(), "poznamky.ini setup.ini svatky.ini");
   EXPECT_NE(CopyMergeText(loaded.copies[0]).find(kCopy), std::string::npos);
+}
+
+// A note held 100,000 times by both files, as a rent on every day's list
+// may be: the merge compares each with the few of its kind, not with all of
+// them (which would take minutes), and adds only what is new.
+TEST(MergeConflictCopy, ANoteHeldManyTimesIsComparedInStepsNotWithEveryOther) {
+  std::string many;
+  for (int i = 0; i < 100'000; ++i) many += "0\r\n1\r\nNájem\r\n";
+  TTestFolder folder;
+  folder.Write("poznamky.ini", many + "-1\r\n");
+  folder.Write(kCopy, "2\r\n2\r\nJiná\r\n" + many + "3\r\n3\r\nNová\r\n-1\r\n");
+  auto start = std::chrono::steady_clock::now();
+  TCopyMerge merge =
+      MergeConflictCopy(folder.Root() + "/poznamky.ini", folder.Root() + "/" + kCopy);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(merge.added, 2u);
+  EXPECT_EQ(folder.Read("poznamky.ini"), many + "2\r\n2\r\nJiná\r\n3\r\n3\r\nNová\r\n-1\r\n");
 }
 
 // Names by tool, written out by hand; and names that only look like them.
