@@ -4,6 +4,7 @@
 
 #include "cli/argument_error.h"
 #include "people/people_folder.h"
+#include "userfolder/user_folder.h"
 #include "writing/working_folder.h"
 
 namespace kalmora {
@@ -44,7 +45,7 @@ void LoadAll(const std::string& folder, const TDateConventions& conventions, TMo
              TLoadedFolder& loaded, std::optional<TCalendarDate> onlyNameDayOf) {
   LoadWorkingFolder(folder, TSettingsAccess::saReadOnly, conventions, now, loaded, {},
                     onlyNameDayOf);
-  LoadPeople(folder, loaded);
+  LoadPeople(folder, loaded, UserCachePath());
 }
 
 }  // namespace kalmora

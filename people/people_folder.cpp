@@ -10,10 +10,13 @@
 #include <cstring>
 #include <future>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <system_error>
 #include <vector>
 
 #include "people/celebrations.h"
+#include "people/contact_cache.h"
 
 namespace kalmora {
 namespace {
@@ -26,59 +29,122 @@ bool IsCardFileName(const std::string& name) {
   return end == ".vcf";
 }
 
-// The names in a folder, sorted, without "." and "..", nor hidden ones
-// (a sync tool's temporaries).
-std::vector<std::string> NamesIn(DIR* dir) {
-  std::vector<std::string> names;
+struct TFolderEntry {
+  std::string name;
+  unsigned char type;  // readdir's d_type: DT_UNKNOWN where the file system does not say
+  friend bool operator<(const TFolderEntry& a, const TFolderEntry& b) { return a.name < b.name; }
+};
+
+// The entries of a folder, sorted by name, without "." and "..", nor hidden
+// ones (a sync tool's temporaries).
+std::vector<TFolderEntry> EntriesIn(DIR* dir) {
+  std::vector<TFolderEntry> entries;
   while (dirent* entry = ::readdir(dir))
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-  std::sort(names.begin(), names.end());
-  return names;
+    if (entry->d_name[0] != '.') entries.push_back({entry->d_name, entry->d_type});
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 void Warn(TCardReading& into, const std::string& file, std::string reason) {
   into.warnings.push_back({file, 0, std::move(reason)});
 }
 
-// The whole of a regular file into `buffer`, which the next file reuses:
-// a vdir is thousands of small files.
-void ReadCardFile(int folder, const std::string& name, const std::string& path, std::string& buffer,
+// Room for a file's bytes that the next file reuses (a vdir is thousands of
+// small files), never zeroed: every byte used is read first.
+class TReadBuffer {
+ public:
+  char* Room(std::size_t size) {
+    if (size > capacity_) {
+      room_ = std::make_unique_for_overwrite<char[]>(size);
+      capacity_ = size;
+    }
+    return room_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> room_;
+  std::size_t capacity_ = 0;
+};
+
+// The whole of a regular file, read into `buffer`; false where it could
+// not be read as a whole (said in a warning, or not a regular file).
+bool ReadCardFile(int folder, const std::string& name, const std::string& path, TReadBuffer& buffer,
                   TCardReading& into) {
   // Not blocking: a pipe named *.vcf must not hold the start.
   int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Warn(into, path, std::string("soubor nelze otevřít: ") + std::strerror(errno));
+  if (fd < 0) {
+    Warn(into, path, std::string("soubor nelze otevřít: ") + std::strerror(errno));
+    return false;
+  }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    return;
+    return false;
   }
   auto size = static_cast<std::size_t>(status.st_size);
   if (size > kLargestCardFile) {
     ::close(fd);
-    return Warn(into, path, "soubor je větší než 64 MiB");
+    Warn(into, path, "soubor je větší než 64 MiB");
+    return false;
   }
   // One byte more than the file has, so that its end is seen at once; a
   // file that grows meanwhile is read as far as its size was.
-  buffer.resize(size + 1);
+  char* room = buffer.Room(size + 1);
   std::size_t filled = 0;
-  while (filled < buffer.size()) {
-    ssize_t count = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+  while (filled < size + 1) {
+    ssize_t count = ::read(fd, room + filled, size + 1 - filled);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
       ::close(fd);
-      return Warn(into, path, std::string("soubor nelze přečíst: ") + std::strerror(errno));
+      Warn(into, path, std::string("soubor nelze přečíst: ") + std::strerror(errno));
+      return false;
     }
     filled += static_cast<std::size_t>(count);
     // A regular file reads short only at its end: no read more to see it.
-    if (count == 0 || filled < buffer.size()) break;
+    if (count == 0 || filled < size + 1) break;
   }
   ::close(fd);
-  ReadCards(std::string_view(buffer).substr(0, std::min(filled, size)), path, into, kMostContacts);
+  ReadCards(std::string_view(room, std::min(filled, size)), path, into, kMostContacts);
+  return true;
 }
 
-bool IsFolder(int folder, const std::string& name) {
+// What one card file gave, and whether the cache may keep it.
+struct TCardFileRead {
+  TCardReading reading;
+  TCardFileIdentity identity;
+  bool cacheable = false;
+  bool fromCache = false;
+};
+
+// One stat for a file of the cache's (the entry's own where readdir says it
+// is a regular file, else what a link leads to), read only where changed.
+TCardFileRead ReadOrRecall(int folder, const TFolderEntry& entry, const std::string& path,
+                           const std::string& inCache, TContactCache& cache, TReadBuffer& buffer) {
+  TCardFileRead read;
   struct stat status {};
-  return ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+  int follow = entry.type == DT_REG ? AT_SYMLINK_NOFOLLOW : 0;
+  if (::fstatat(folder, entry.name.c_str(), &status, follow) != 0) {
+    Warn(read.reading, path, std::string("soubor nelze otevřít: ") + std::strerror(errno));
+    return read;
+  }
+  if (!S_ISREG(status.st_mode)) return read;  // a pipe, a device: passed over unopened
+  read.identity = CardFileIdentity(status);
+  if (TCachedCardFile* cached = cache.Find(inCache, read.identity)) {
+    read.reading.contacts = std::move(cached->contacts);
+    for (TCachedWarning& warning : cached->warnings)
+      read.reading.warnings.push_back({path, warning.line, std::move(warning.reason)});
+    read.cacheable = read.fromCache = true;
+    return read;
+  }
+  read.cacheable = ReadCardFile(folder, entry.name, path, buffer, read.reading);
+  return read;
+}
+
+bool IsFolder(int folder, const TFolderEntry& entry) {
+  if (entry.type == DT_DIR) return true;
+  if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+  struct stat status {};
+  return ::fstatat(folder, entry.name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 // A vdir is thousands of small files, most of a start's time in opening and
@@ -87,77 +153,134 @@ bool IsFolder(int folder, const std::string& name) {
 constexpr std::size_t kFilesForAnotherReader = 512;
 constexpr std::size_t kMostReaders = 8;
 
-std::vector<TCardReading> ReadEachCardFile(int folder, const std::string& path,
-                                           const std::vector<std::string>& names) {
-  std::vector<TCardReading> readings(names.size());
+std::vector<TCardFileRead> ReadEachCardFile(int folder, const std::string& path,
+                                            const std::string& inCache,
+                                            const std::vector<TFolderEntry>& entries,
+                                            TContactCache& cache) {
+  std::vector<TCardFileRead> reads(entries.size());
   auto readSlice = [&](std::size_t from, std::size_t to) {
-    std::string buffer;
+    TReadBuffer buffer;
     for (std::size_t i = from; i < to; ++i)
-      if (IsCardFileName(names[i]))
-        ReadCardFile(folder, names[i], path + "/" + names[i], buffer, readings[i]);
+      if (IsCardFileName(entries[i].name))
+        reads[i] = ReadOrRecall(folder, entries[i], path + "/" + entries[i].name,
+                                inCache + entries[i].name, cache, buffer);
   };
   std::size_t readers =
-      std::clamp<std::size_t>(names.size() / kFilesForAnotherReader, 1, kMostReaders);
-  std::size_t slice = (names.size() + readers - 1) / readers;
+      std::clamp<std::size_t>(entries.size() / kFilesForAnotherReader, 1, kMostReaders);
+  std::size_t slice = (entries.size() + readers - 1) / readers;
   std::vector<std::future<void>> others;
-  for (std::size_t from = slice; from < names.size(); from += slice) {
-    std::size_t to = std::min(names.size(), from + slice);
+  for (std::size_t from = slice; from < entries.size(); from += slice) {
+    std::size_t to = std::min(entries.size(), from + slice);
     try {
       others.push_back(std::async(std::launch::async, readSlice, from, to));
     } catch (const std::system_error&) {
       readSlice(from, to);  // no thread to be had: read here
     }
   }
-  readSlice(0, std::min(names.size(), slice));
+  readSlice(0, std::min(entries.size(), slice));
   for (std::future<void>& other : others) other.get();
-  return readings;
+  return reads;
 }
 
-void ReadCardFiles(const std::string& path, int at, bool descend, std::string& buffer,
-                   TCardReading& into) {
-  int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // no folder, no one
+// A card file's place in the reading, for the cache written after.
+struct TCachedPlace {
+  std::string name;
+  TCardFileIdentity identity;
+  std::size_t contactsFrom, contactsTo, warningsFrom, warningsTo;
+};
+
+struct TPeopleLoad {
+  TContactCache& cache;
+  TCardReading& into;
+  TReadBuffer buffer;
+  std::vector<TCachedPlace> places;
+  std::size_t recalled = 0;
+  bool changed = false;
+  bool atTheBound = false;
+};
+
+void Take(TCardFileRead& read, const std::string& inCache, TPeopleLoad& load) {
+  TCardReading& into = load.into;
+  TCachedPlace place{inCache, read.identity, into.contacts.size(), 0, into.warnings.size(), 0};
+  std::move(read.reading.contacts.begin(), read.reading.contacts.end(),
+            std::back_inserter(into.contacts));
+  std::move(read.reading.warnings.begin(), read.reading.warnings.end(),
+            std::back_inserter(into.warnings));
+  if (!read.cacheable) return;
+  place.contactsTo = into.contacts.size();
+  place.warningsTo = into.warnings.size();
+  load.places.push_back(std::move(place));
+  load.recalled += read.fromCache;
+  load.changed = load.changed || !read.fromCache;
+}
+
+void ReadCardFiles(int fd, const std::string& path, const std::string& inCache, bool descend,
+                   TPeopleLoad& load) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) return static_cast<void>(::close(fd));
-  std::vector<std::string> names = NamesIn(dir);
-  std::vector<TCardReading> readings = ReadEachCardFile(fd, path, names);
-  bool atTheBound = false;
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  std::vector<TFolderEntry> entries = EntriesIn(dir);
+  std::vector<TCardFileRead> reads = ReadEachCardFile(fd, path, inCache, entries, load.cache);
+  TCardReading& into = load.into;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     if (into.contacts.size() >= kMostContacts) break;
-    const std::string& name = names[i];
+    const std::string& name = entries[i].name;
     if (IsCardFileName(name)) {
       // A file that takes the contacts to the bound is read again, and
       // those after it, as one reading would stop in it.
-      atTheBound =
-          atTheBound || into.contacts.size() + readings[i].contacts.size() >= kMostContacts;
-      if (atTheBound) {
-        ReadCardFile(fd, name, path + "/" + name, buffer, into);
+      load.atTheBound = load.atTheBound ||
+                        into.contacts.size() + reads[i].reading.contacts.size() >= kMostContacts;
+      if (load.atTheBound) {
+        ReadCardFile(fd, name, path + "/" + name, load.buffer, into);
         continue;
       }
-      std::move(readings[i].contacts.begin(), readings[i].contacts.end(),
-                std::back_inserter(into.contacts));
-      std::move(readings[i].warnings.begin(), readings[i].warnings.end(),
-                std::back_inserter(into.warnings));
-    } else if (descend && IsFolder(fd, name)) {
-      ReadCardFiles(path + "/" + name, AT_FDCWD, false, buffer, into);
+      Take(reads[i], inCache + name, load);
+    } else if (descend && IsFolder(fd, entries[i])) {
+      std::string folder = path + "/" + name;
+      int inner = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (inner >= 0) ReadCardFiles(inner, folder, inCache + name + "/", false, load);
     }
   }
   ::closedir(dir);
 }
 
+// The cache again where anything changed: a file read anew, or one gone.
+void RewriteCache(const TPeopleLoad& load) {
+  if (load.atTheBound || !load.cache.Usable()) return;
+  if (!load.changed && load.recalled == load.cache.Entries()) return;
+  std::vector<TCardFileEntry> entries;
+  entries.reserve(load.places.size());
+  std::span<const TContact> contacts(load.into.contacts);
+  std::span<const TCardWarning> warnings(load.into.warnings);
+  for (const TCachedPlace& place : load.places)
+    entries.push_back(
+        {place.name, place.identity,
+         contacts.subspan(place.contactsFrom, place.contactsTo - place.contactsFrom),
+         warnings.subspan(place.warningsFrom, place.warningsTo - place.warningsFrom)});
+  load.cache.Write(entries);
+}
+
 }  // namespace
 
-TCardReading ReadPeopleFolder(const std::string& folder) {
+TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cacheFolder) {
   TCardReading reading;
-  std::string buffer;
-  ReadCardFiles(folder, AT_FDCWD, true, buffer, reading);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return reading;  // no folder, no one
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    ::close(fd);
+    return reading;
+  }
+  TContactCache cache(cacheFolder, status);
+  TPeopleLoad load{.cache = cache, .into = reading, .buffer = {}, .places = {}};
+  ReadCardFiles(fd, folder, "", true, load);
+  RewriteCache(load);
   if (reading.contacts.size() >= kMostContacts)
     Warn(reading, folder, "kontaktů je víc než 100 000, další se nečtou");
   return reading;
 }
 
-void LoadPeople(const std::string& folder, TLoadedFolder& loaded) {
-  TCardReading reading = ReadPeopleFolder(InFolder(folder, kPeopleFolder));
+void LoadPeople(const std::string& folder, TLoadedFolder& loaded, const std::string& cacheFolder) {
+  TCardReading reading = ReadPeopleFolder(InFolder(folder, kPeopleFolder), cacheFolder);
   loaded.peopleWarnings.clear();
   for (const TCardWarning& warning : reading.warnings)
     loaded.peopleWarnings.push_back(CardWarningText(warning));

@@ -19,12 +19,15 @@ constexpr std::size_t kLargestCardFile = 64 * 1024 * 1024;
 // keeps), in the order of their names. Only reads: a folder that is
 // missing gives no one; a file that is not a regular one (a pipe, a
 // device) is passed over without being opened for long, and one that
-// cannot be read is a warning with line 0.
-TCardReading ReadPeopleFolder(const std::string& folder);
+// cannot be read is a warning with line 0. With a `cacheFolder` (the
+// user's cache folder, $XDG_CACHE_HOME/kalmora), what each file gave is
+// kept there and a file is read again only where its stat changed.
+TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cacheFolder = {});
 
 // The contacts of the working folder `folder` (its lide/) and the days they
 // celebrate by the loaded name days, into `loaded`: after the name days of
 // every load, for every front end.
-void LoadPeople(const std::string& folder, TLoadedFolder& loaded);
+void LoadPeople(const std::string& folder, TLoadedFolder& loaded,
+                const std::string& cacheFolder = {});
 
 }  // namespace kalmora

@@ -207,6 +207,14 @@ std::string UserConfigPath() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 std::string UserStatePath() { return XdgFolder("XDG_STATE_HOME", ".local/state") + "/kalmora"; }
 
+std::string UserCachePath() noexcept {
+  try {
+    return XdgFolder("XDG_CACHE_HOME", ".cache") + "/kalmora";
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 std::optional<std::string> ReadStateFile(const std::string& name) {
   return ReadWhole(InFolder(UserStatePath(), name));
 }

@@ -30,6 +30,11 @@ std::string UserConfigPath();
 // whole (none where it is missing or unreadable) and written whole, the
 // folder made (mode 0700) where missing; a write raises TFileError.
 std::string UserStatePath();
+// Kalmora's cache (what was read from the contacts' files), which may be
+// deleted at any time: $XDG_CACHE_HOME/kalmora, else ~/.cache/kalmora;
+// empty, so no cache, where no home folder is known.
+std::string UserCachePath() noexcept;
+
 std::optional<std::string> ReadStateFile(const std::string& name);
 void WriteStateFile(const std::string& name, const std::string& bytes);
 

@@ -95,12 +95,13 @@ bool IsStartSwitch(int argc, char** argv) {
 
 TFolderPreload::TFolderPreload(const TDateConventions& conventions,
                                const TWindowEnvironment& environment) {
-  auto load = [conventions, folder = environment.folder, now = environment.clock()] {
+  auto load = [conventions, folder = environment.folder, cache = environment.contactCache,
+               now = environment.clock()] {
     TResult result{.now = now, .loaded = {}, .settingsTaken = false, .error = {}};
     try {
       LoadWorkingFolder(folder, TSettingsAccess::saCreateWhenMissing, conventions, now,
                         result.loaded, [&] { result.settingsTaken = true; });
-      LoadPeople(folder, result.loaded);
+      LoadPeople(folder, result.loaded, cache);
     } catch (...) {
       result.error = std::current_exception();
     }
@@ -231,7 +232,7 @@ void TForm1::FormCreate() {
   TMoment now = environment_.clock();
   LoadWorkingFolder(environment_.folder, TSettingsAccess::saCreateWhenMissing, conventions_, now,
                     loaded_, [&] { TakeSettings(now); });
-  LoadPeople(environment_.folder, loaded_);
+  LoadPeople(environment_.folder, loaded_, environment_.contactCache);
   ShowLoaded(now);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "locale/qt/locale_conventions.h"
+#include "userfolder/user_folder.h"
 #include "window/Unit1.h"
 #include "window/shipped_icon.h"
 #include "window/single_instance.h"
@@ -210,8 +211,11 @@ int RunKalmora(int argc, char** argv, TErrorBox errorBox) {
   }
   // Read before Qt takes its own options out of the arguments.
   bool startSwitch = IsStartSwitch(arguments.count, arguments.rest.data());
-  TWindowEnvironment environment{
-      .folder = *arguments.folder, .clock = Now, .launcher = {}, .errorBox = std::move(errorBox)};
+  TWindowEnvironment environment{.folder = *arguments.folder,
+                                 .clock = Now,
+                                 .launcher = {},
+                                 .errorBox = std::move(errorBox),
+                                 .contactCache = UserCachePath()};
   // Where the folder's window is open already, it comes to the front, and
   // this start, -start or not, does nothing else; it needs no Qt for that.
   TSingleInstance instance(environment.folder, std::getenv("XDG_RUNTIME_DIR"),

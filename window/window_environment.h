@@ -26,6 +26,8 @@ struct TWindowEnvironment {
   // reports its failures in the error box.
   TEditorLauncher launcher;
   TErrorBox errorBox = ShowErrorBox;
+  // The user's cache folder for what the contacts' files gave; none: no cache.
+  std::string contactCache;
 };
 
 }  // namespace kalmora

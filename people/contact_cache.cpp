@@ -1,0 +1,334 @@
+#include "people/contact_cache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace kalmora {
+namespace {
+
+// The cache file: the magic with its version, the checksum and length of
+// what follows, then the entries, every number in this machine's order (the
+// cache never leaves it).
+constexpr std::string_view kMagic = "kalmora contacts cache 1\n";
+constexpr std::size_t kHeaderSize = kMagic.size() + 2 * sizeof(std::uint64_t);
+constexpr std::size_t kLargestCache = 512 * 1024 * 1024;
+constexpr std::size_t kLongestWarning = 4096;
+constexpr std::size_t kLongestEntryName = 8192;
+constexpr std::int64_t kRacyNs = 1'000'000'000;
+constexpr std::size_t kMostContactsCached = 1'000'000;
+
+// Enough to tell a cache that was cut or damaged from one as written; the
+// cache is the user's own (0600), so no one works to forge it.
+std::uint64_t Checksum(std::string_view bytes) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ bytes.size();
+  auto mix = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 32;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    mix(word);
+  }
+  std::uint64_t rest = 0;
+  std::memcpy(&rest, bytes.data() + at, bytes.size() - at);
+  mix(rest);
+  return hash;
+}
+
+class TEncoder {
+ public:
+  template <typename Number>
+  requires std::is_arithmetic_v<Number>
+  void Put(Number number) { bytes_.append(reinterpret_cast<const char*>(&number), sizeof number); }
+  void Put(std::string_view text) {
+    Put(static_cast<std::uint32_t>(text.size()));
+    bytes_.append(text);
+  }
+  std::string& Bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Every read within the bytes and every length within its bound, or the
+// decoder fails and stays failed.
+class TDecoder {
+ public:
+  explicit TDecoder(std::string_view bytes) : bytes_(bytes) {}
+  template <typename Number>
+  Number Take() {
+    Number number{};
+    if (!Has(sizeof number)) return number;
+    std::memcpy(&number, bytes_.data() + at_, sizeof number);
+    at_ += sizeof number;
+    return number;
+  }
+  std::string TakeText(std::size_t longest) {
+    auto size = Take<std::uint32_t>();
+    if (size > longest) failed_ = true;
+    if (failed_ || !Has(size)) return {};
+    std::string text(bytes_.substr(at_, size));
+    at_ += size;
+    return text;
+  }
+  std::size_t TakeCount(std::size_t most) {
+    auto count = Take<std::uint32_t>();
+    // Each thing counted takes at least a byte: no count beyond the bytes.
+    if (count > most || count > bytes_.size() - at_) failed_ = true;
+    return failed_ ? 0 : count;
+  }
+  bool Failed() const { return failed_; }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+  void Fail() { failed_ = true; }
+
+ private:
+  bool Has(std::size_t size) {
+    if (!failed_ && bytes_.size() - at_ < size) failed_ = true;
+    return !failed_;
+  }
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  bool failed_ = false;
+};
+
+void PutIdentity(TEncoder& out, const TCardFileIdentity& identity) {
+  out.Put(identity.device);
+  out.Put(identity.inode);
+  out.Put(identity.size);
+  out.Put(identity.modifiedNs);
+  out.Put(identity.changedNs);
+}
+
+TCardFileIdentity TakeIdentity(TDecoder& in) {
+  TCardFileIdentity identity;
+  identity.device = in.Take<std::uint64_t>();
+  identity.inode = in.Take<std::uint64_t>();
+  identity.size = in.Take<std::int64_t>();
+  identity.modifiedNs = in.Take<std::int64_t>();
+  identity.changedNs = in.Take<std::int64_t>();
+  return identity;
+}
+
+void PutContact(TEncoder& out, const TContact& contact) {
+  out.Put(contact.formattedName);
+  out.Put(contact.givenName);
+  out.Put(contact.familyName);
+  out.Put(static_cast<std::uint32_t>(contact.nicknames.size()));
+  for (const std::string& nickname : contact.nicknames) out.Put(nickname);
+  TBirthday birthday = contact.birthday.value_or(TBirthday{});
+  out.Put(static_cast<std::uint8_t>(contact.birthday.has_value()));
+  out.Put(birthday.year);
+  out.Put(birthday.month);
+  out.Put(birthday.day);
+}
+
+TContact TakeContact(TDecoder& in) {
+  TContact contact;
+  contact.formattedName = in.TakeText(kLongestContactName);
+  contact.givenName = in.TakeText(kLongestContactName);
+  contact.familyName = in.TakeText(kLongestContactName);
+  contact.nicknames.resize(in.TakeCount(kLongestCardLine));
+  for (std::string& nickname : contact.nicknames) nickname = in.TakeText(kLongestContactName);
+  auto hasBirthday = in.Take<std::uint8_t>();
+  TBirthday birthday{.year = in.Take<std::uint16_t>(),
+                     .month = in.Take<std::uint16_t>(),
+                     .day = in.Take<std::uint16_t>()};
+  if (hasBirthday > 1 || (hasBirthday && (birthday.month < 1 || birthday.month > 12 ||
+                                          birthday.day < 1 || birthday.day > 31)))
+    in.Fail();
+  if (hasBirthday) contact.birthday = birthday;
+  return contact;
+}
+
+// The whole of an open file, read into room that is not zeroed first.
+std::optional<std::string> ReadOpenFile(int fd, std::size_t size) {
+  std::string bytes;
+  auto room = std::make_unique_for_overwrite<char[]>(size + 1);
+  std::size_t filled = 0;
+  while (filled <= size) {
+    ssize_t count = ::read(fd, room.get() + filled, size + 1 - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  if (filled != size) return std::nullopt;  // changed while read
+  return std::string(room.get(), size);
+}
+
+// A folder or file fit to hold the cache: the user's own, and no one
+// else's to write (nor, for the folder, to enter).
+bool IsTheUsersOwn(const struct stat& status, mode_t forbidden) {
+  return status.st_uid == ::geteuid() && (status.st_mode & forbidden) == 0;
+}
+
+int OpenCacheFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !IsTheUsersOwn(status, 077)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The cache folder and the folders above it where missing, as mkdir -p
+// does, each only the user's (the XDG rule for the folders it makes).
+void MakeCacheFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno != ENOENT) return;
+  std::size_t slash = folder.find_last_of('/');
+  if (slash == 0 || slash == std::string::npos) return;
+  MakeCacheFolder(folder.substr(0, slash));
+  ::mkdir(folder.c_str(), 0700);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// A name of its own for each temporary: two loads at once each write their
+// own and the last rename wins.
+std::string TemporaryName(const std::string& fileName) {
+  static std::atomic<unsigned> counter{0};
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return "." + fileName + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + "." +
+         std::to_string(now.tv_nsec) + ".tmp";
+}
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+}  // namespace
+
+TCardFileIdentity CardFileIdentity(const struct stat& status) {
+  return {.device = static_cast<std::uint64_t>(status.st_dev),
+          .inode = static_cast<std::uint64_t>(status.st_ino),
+          .size = static_cast<std::int64_t>(status.st_size),
+          .modifiedNs = Nanoseconds(status.st_mtim),
+          .changedNs = Nanoseconds(status.st_ctim)};
+}
+
+std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries) {
+  TEncoder out;
+  out.Bytes().append(kHeaderSize, '\0');
+  out.Put(static_cast<std::uint32_t>(entries.size()));
+  for (const TCardFileEntry& entry : entries) {
+    out.Put(entry.name);
+    PutIdentity(out, entry.identity);
+    out.Put(static_cast<std::uint32_t>(entry.contacts.size()));
+    for (const TContact& contact : entry.contacts) PutContact(out, contact);
+    out.Put(static_cast<std::uint32_t>(entry.warnings.size()));
+    for (const TCardWarning& warning : entry.warnings) {
+      out.Put(static_cast<std::uint64_t>(warning.line));
+      out.Put(warning.reason);
+    }
+  }
+  std::string& bytes = out.Bytes();
+  std::string_view payload = std::string_view(bytes).substr(kHeaderSize);
+  std::uint64_t header[2] = {Checksum(payload), payload.size()};
+  std::memcpy(bytes.data(), kMagic.data(), kMagic.size());
+  std::memcpy(bytes.data() + kMagic.size(), header, sizeof header);
+  return std::move(bytes);
+}
+
+std::optional<std::unordered_map<std::string, TCachedCardFile>> DecodeContactCache(
+    std::string_view bytes) {
+  if (bytes.size() < kHeaderSize || !bytes.starts_with(kMagic)) return std::nullopt;
+  std::uint64_t header[2];
+  std::memcpy(header, bytes.data() + kMagic.size(), sizeof header);
+  std::string_view payload = bytes.substr(kHeaderSize);
+  if (header[1] != payload.size() || header[0] != Checksum(payload)) return std::nullopt;
+  TDecoder in(payload);
+  std::unordered_map<std::string, TCachedCardFile> entries;
+  std::size_t count = in.TakeCount(kMostContactsCached);
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count && !in.Failed(); ++i) {
+    std::string name = in.TakeText(kLongestEntryName);
+    TCachedCardFile file;
+    file.identity = TakeIdentity(in);
+    file.contacts.resize(in.TakeCount(kMostContactsCached));
+    for (TContact& contact : file.contacts) contact = TakeContact(in);
+    file.warnings.resize(in.TakeCount(kMostContactsCached));
+    for (TCachedWarning& warning : file.warnings) {
+      warning.line = static_cast<std::size_t>(in.Take<std::uint64_t>());
+      warning.reason = in.TakeText(kLongestWarning);
+    }
+    if (!entries.emplace(std::move(name), std::move(file)).second) in.Fail();
+  }
+  if (in.Failed() || !in.AtEnd()) return std::nullopt;
+  return entries;
+}
+
+TContactCache::TContactCache(std::string cacheFolder, const struct stat& people)
+    : folder_(std::move(cacheFolder)),
+      fileName_("contacts-" + std::to_string(people.st_dev) + "-" + std::to_string(people.st_ino)) {
+  if (!folder_.empty()) Read();
+}
+
+void TContactCache::Read() {
+  int folder = OpenCacheFolder(folder_);
+  // A folder that is not there yet is made at the write; one that is
+  // someone else's or open to others is never used.
+  usable_ = folder >= 0 || errno == ENOENT;
+  if (folder < 0) return;
+  int fd = ::openat(folder, fileName_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  ::close(folder);
+  if (fd < 0) return;
+  struct stat status {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && IsTheUsersOwn(status, 022) &&
+      static_cast<std::size_t>(status.st_size) <= kLargestCache)
+    bytes = ReadOpenFile(fd, static_cast<std::size_t>(status.st_size));
+  ::close(fd);
+  if (!bytes) return;
+  if (auto entries = DecodeContactCache(*bytes)) {
+    entries_ = std::move(*entries);
+    writtenNs_ = Nanoseconds(status.st_mtim);
+  }
+}
+
+TCachedCardFile* TContactCache::Find(const std::string& name, const TCardFileIdentity& identity) {
+  auto found = entries_.find(name);
+  if (found == entries_.end() || found->second.identity != identity) return nullptr;
+  if (identity.modifiedNs > writtenNs_ - kRacyNs) return nullptr;
+  return &found->second;
+}
+
+void TContactCache::Write(const std::vector<TCardFileEntry>& entries) const {
+  if (!usable_) return;
+  int folder = OpenCacheFolder(folder_);
+  if (folder < 0 && errno == ENOENT) {
+    MakeCacheFolder(folder_);
+    folder = OpenCacheFolder(folder_);
+  }
+  if (folder < 0) return;
+  std::string bytes = EncodeContactCache(entries);
+  std::string temporary = TemporaryName(fileName_);
+  int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+  if (fd >= 0) {
+    bool written = WriteAll(fd, bytes);
+    written = ::close(fd) == 0 && written;
+    if (!written || ::renameat(folder, temporary.c_str(), folder, fileName_.c_str()) != 0)
+      ::unlinkat(folder, temporary.c_str(), 0);
+  }
+  ::close(folder);
+}
+
+}  // namespace kalmora
