@@ -59,13 +59,23 @@ TCelebrations::TCelebrations(const std::vector<TContact>& contacts, const TNameD
         slotsOfName[SearchForm(name)].push_back(
             static_cast<std::uint16_t>(Index(TDay{day}, TMonth{month})));
 
+  // Many people share a given name: each spelling is folded once.
+  static const std::vector<std::uint16_t> kNoSlots;
+  std::unordered_map<std::string_view, const std::vector<std::uint16_t>*> slotsOfSpelling;
+  auto slotsOf = [&](std::string_view name) {
+    auto [known, added] = slotsOfSpelling.try_emplace(name, &kNoSlots);
+    if (added) {
+      auto found = slotsOfName.find(SearchForm(name));
+      if (found != slotsOfName.end()) known->second = &found->second;
+    }
+    return known->second;
+  };
+  names_.reserve(contacts.size());
   for (const TContact& contact : contacts) {
     auto person = static_cast<std::uint32_t>(names_.size());
     names_.push_back(ShownNameOf(contact));
     for (std::string_view name : CelebratedNames(contact)) {
-      auto found = slotsOfName.find(SearchForm(name));
-      if (found == slotsOfName.end()) continue;
-      for (std::uint16_t slot : found->second) {
+      for (std::uint16_t slot : *slotsOf(name)) {
         std::vector<std::uint32_t>& people = nameDays_[slot];
         if (people.empty() || people.back() != person) people.push_back(person);
       }

@@ -21,12 +21,11 @@
 namespace kalmora {
 namespace {
 
-bool IsCardFileName(const std::string& name) {
+bool IsCardFileName(std::string_view name) {
   if (name.size() < 5 || name.front() == '.') return false;
-  std::string end = name.substr(name.size() - 4);
-  std::transform(end.begin(), end.end(), end.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return end == ".vcf";
+  std::string_view end = name.substr(name.size() - 4);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return end[0] == '.' && lower(end[1]) == 'v' && lower(end[2]) == 'c' && lower(end[3]) == 'f';
 }
 
 struct TFolderEntry {
@@ -160,10 +159,16 @@ std::vector<TCardFileRead> ReadEachCardFile(int folder, const std::string& path,
   std::vector<TCardFileRead> reads(entries.size());
   auto readSlice = [&](std::size_t from, std::size_t to) {
     TReadBuffer buffer;
-    for (std::size_t i = from; i < to; ++i)
-      if (IsCardFileName(entries[i].name))
-        reads[i] = ReadOrRecall(folder, entries[i], path + "/" + entries[i].name,
-                                inCache + entries[i].name, cache, buffer);
+    // The paths of each file in strings kept for the next: no allocation a file.
+    std::string filePath = path + "/", key = inCache;
+    for (std::size_t i = from; i < to; ++i) {
+      if (!IsCardFileName(entries[i].name)) continue;
+      filePath.resize(path.size() + 1);
+      filePath += entries[i].name;
+      key.resize(inCache.size());
+      key += entries[i].name;
+      reads[i] = ReadOrRecall(folder, entries[i], filePath, key, cache, buffer);
+    }
   };
   std::size_t readers =
       std::clamp<std::size_t>(entries.size() / kFilesForAnotherReader, 1, kMostReaders);
