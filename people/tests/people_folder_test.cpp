@@ -3,6 +3,8 @@
 // card file.
 #include "people/people_folder.h"
 
+#include <fcntl.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,40 @@ namespace {
 
 std::string Card(const std::string& fn) {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + fn + "\r\nEND:VCARD\r\n";
+}
+
+// The files as a minute old: the cache trusts no file changed within a
+// second of its writing.
+void AgeFiles(const std::string& root) {
+  ::nftw(
+      root.c_str(),
+      [](const char* path, const struct stat*, int, struct FTW*) {
+        struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, {}};
+        ::clock_gettime(CLOCK_REALTIME, &times[1]);
+        times[1].tv_sec -= 60;
+        ::utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW);
+        return 0;
+      },
+      16, FTW_PHYS);
+}
+
+std::string Described(const TCardReading& reading) {
+  std::string text;
+  for (const TContact& contact : reading.contacts) text += contact.formattedName + "\n";
+  for (const TCardWarning& warning : reading.warnings)
+    text += warning.file + ":" + std::to_string(warning.line) + ": " + warning.reason + "\n";
+  return text;
+}
+
+// Read without a cache, then with one as it is made and as it is used: the
+// same each time.
+TCardReading ReadEachWay(const testing::TTestFolder& folder, const std::string& lide) {
+  AgeFiles(folder.Root());
+  std::string cache = folder.Path("cache/kalmora");
+  TCardReading reading = ReadPeopleFolder(lide);
+  EXPECT_EQ(Described(ReadPeopleFolder(lide, cache)), Described(reading)) << "making the cache";
+  EXPECT_EQ(Described(ReadPeopleFolder(lide, cache)), Described(reading)) << "from the cache";
+  return reading;
 }
 
 std::vector<std::string> Names(const TCardReading& reading) {
@@ -44,7 +80,7 @@ TEST(ReadPeopleFolder, ReadsExportsVdirsAndLinkedFolders) {
   ASSERT_EQ(::mkfifo(folder.Path("lide/pipe.vcf").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("nowhere", folder.Path("lide/dangling.vcf").c_str()), 0);
 
-  TCardReading reading = ReadPeopleFolder(lide);
+  TCardReading reading = ReadEachWay(folder, lide);
   EXPECT_EQ(Names(reading), (std::vector<std::string>{"Bára", "Adam", "Eva", "Cyril", "Dana"}));
   ASSERT_EQ(reading.warnings.size(), 1u);  // the dangling link
   EXPECT_EQ(reading.warnings[0].file, lide + "/dangling.vcf");
@@ -77,7 +113,7 @@ TEST(ReadPeopleFolder, ReadsALargeVdirInTheOrderOfItsNames) {
       expected.push_back("In a folder");
     }
   }
-  TCardReading reading = ReadPeopleFolder(lide);
+  TCardReading reading = ReadEachWay(folder, lide);
   EXPECT_EQ(Names(reading), expected);
   std::vector<std::string> warned;
   for (const TCardWarning& warning : reading.warnings) warned.push_back(warning.file);
@@ -97,7 +133,7 @@ TEST(ReadPeopleFolder, StopsAtTheMostContactsInTheFileThatReachesIt) {
   folder.Write("lide/0001.vcf", twenty);
   for (int i = 2; i < 1100; ++i)
     folder.Write("lide/" + std::to_string(1000 + i) + ".vcf", Card("C"));
-  TCardReading reading = ReadPeopleFolder(folder.Path("lide"));
+  TCardReading reading = ReadEachWay(folder, folder.Path("lide"));
   ASSERT_EQ(reading.contacts.size(), kMostContacts);
   EXPECT_EQ(reading.contacts.back().formattedName, "B9");
   ASSERT_EQ(reading.warnings.size(), 1u);
@@ -106,7 +142,7 @@ TEST(ReadPeopleFolder, StopsAtTheMostContactsInTheFileThatReachesIt) {
 
 TEST(ReadPeopleFolder, AMissingFolderHoldsNoOne) {
   testing::TTestFolder folder;
-  TCardReading reading = ReadPeopleFolder(folder.Path("lide"));
+  TCardReading reading = ReadEachWay(folder, folder.Path("lide"));
   EXPECT_TRUE(reading.contacts.empty());
   EXPECT_TRUE(reading.warnings.empty());
 }

@@ -1,0 +1,267 @@
+// The cache of what the card files gave: a folder read through it reads as
+// one read without it, however its files change, and a cache that is
+// damaged or not the user's own is never trusted.
+#include "people/contact_cache.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "people/people_folder.h"
+#include "testing/test_folder.h"
+
+namespace kalmora {
+namespace {
+
+std::string Card(const std::string& fn) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + fn + "\r\nEND:VCARD\r\n";
+}
+
+std::string Described(const TCardReading& reading) {
+  std::string text;
+  for (const TContact& contact : reading.contacts) {
+    text += contact.formattedName + "|" + contact.givenName + "|" + contact.familyName;
+    for (const std::string& nickname : contact.nicknames) text += "|" + nickname;
+    if (contact.birthday)
+      text += "|" + std::to_string(contact.birthday->year) + "-" +
+              std::to_string(contact.birthday->month) + "-" + std::to_string(contact.birthday->day);
+    text += "\n";
+  }
+  for (const TCardWarning& warning : reading.warnings)
+    text += warning.file + ":" + std::to_string(warning.line) + ": " + warning.reason + "\n";
+  return text;
+}
+
+std::string FormattedNames(const TCardReading& reading) {
+  std::string names;
+  for (const TContact& contact : reading.contacts) names += contact.formattedName + " ";
+  return names;
+}
+
+void SetModified(const std::string& path, std::time_t seconds, long nanoseconds = 0) {
+  struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                              {.tv_sec = seconds, .tv_nsec = nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::time_t Now() { return std::time(nullptr); }
+
+class ContactCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(lide_.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder_.Path("lide/kontakty").c_str(), 0700), 0);
+  }
+  // A card file as a minute old, so that the cache may trust it.
+  void WriteCard(const std::string& name, const std::string& bytes) {
+    folder_.Write("lide/" + name, bytes);
+    SetModified(folder_.Path("lide/" + name), Now() - 60);
+  }
+  // The reading through the cache, checked against one without it.
+  std::string ReadThroughCache() {
+    std::string through = Described(ReadPeopleFolder(lide_, cache_));
+    EXPECT_EQ(through, Described(ReadPeopleFolder(lide_)));
+    return through;
+  }
+  std::string CacheFile() const {
+    struct stat status {};
+    EXPECT_EQ(::stat(lide_.c_str(), &status), 0);
+    return cache_ + "/contacts-" + std::to_string(status.st_dev) + "-" +
+           std::to_string(status.st_ino);
+  }
+  // A cache that says the card file `name` holds "Stale", as if it had
+  // been written a minute after the file last changed.
+  void PlantStaleCache(const std::string& name) {
+    struct stat status {};
+    ASSERT_EQ(::stat(folder_.Path("lide/" + name).c_str(), &status), 0);
+    std::vector<TContact> stale(1);
+    stale[0].formattedName = "Stale";
+    std::filesystem::create_directories(cache_);
+    ::chmod(cache_.c_str(), 0700);
+    std::string bytes = EncodeContactCache({{name, CardFileIdentity(status), stale, {}}});
+    std::FILE* file = std::fopen(CacheFile().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    ::chmod(CacheFile().c_str(), 0600);
+    SetModified(CacheFile(), status.st_mtim.tv_sec + 60);
+  }
+
+  testing::TTestFolder folder_;
+  std::string lide_ = folder_.Path("lide");
+  std::string cache_ = folder_.Path("cache/kalmora");
+};
+
+// Each change to the folder, one after another, through one cache.
+TEST_F(ContactCacheTest, ReadsAsWithoutItWhateverChanges) {
+  WriteCard("export.vcf", Card("Adam") + Card("Eva") + "BEGIN:VCARD\r\nFN:Broken\r\n");
+  WriteCard("kontakty/1.vcf", Card("Cyril"));
+  WriteCard("kontakty/2.vcf", Card("Dana"));
+  ASSERT_EQ(::symlink("nowhere", folder_.Path("lide/dangling.vcf").c_str()), 0);
+  ASSERT_EQ(::mkfifo(folder_.Path("lide/pipe.vcf").c_str(), 0600), 0);
+  const std::string cyril = folder_.Path("lide/kontakty/1.vcf");
+
+  struct TStep {
+    const char* what;
+    std::function<void()> change;
+    const char* names;
+  };
+  std::vector<TStep> steps = {
+      {"made", [] {}, "Adam Eva Cyril Dana "},
+      {"used", [] {}, "Adam Eva Cyril Dana "},
+      {"a card edited in place, its size and time as they were",
+       [&] {
+         struct stat before {};
+         ASSERT_EQ(::stat(cyril.c_str(), &before), 0);
+         folder_.Write("lide/kontakty/1.vcf", Card("Karel"));
+         SetModified(cyril, before.st_mtim.tv_sec, before.st_mtim.tv_nsec);
+       },
+       "Adam Eva Karel Dana "},
+      {"a card added", [&] { WriteCard("kontakty/3.vcf", Card("Emil")); },
+       "Adam Eva Karel Dana Emil "},
+      {"a card removed", [&] { std::filesystem::remove(folder_.Path("lide/kontakty/2.vcf")); },
+       "Adam Eva Karel Emil "},
+      {"a card renamed",
+       [&] {
+         std::filesystem::rename(folder_.Path("lide/kontakty/3.vcf"),
+                                 folder_.Path("lide/kontakty/0.vcf"));
+       },
+       "Adam Eva Emil Karel "},
+      {"the folder replaced by one of the same names, sizes and times",
+       [&] {
+         std::filesystem::rename(folder_.Path("lide/kontakty"), folder_.Path("old"));
+         ASSERT_EQ(::mkdir(folder_.Path("lide/kontakty").c_str(), 0700), 0);
+         for (const char* name : {"0.vcf", "1.vcf"}) {
+           struct stat before {};
+           std::string old = folder_.Path(std::string("old/") + name);
+           ASSERT_EQ(::stat(old.c_str(), &before), 0);
+           std::string was = folder_.Read(std::string("old/") + name);
+           std::string now = was.find("Emil") != std::string::npos ? Card("Olga") : Card("Pavel");
+           folder_.Write(std::string("lide/kontakty/") + name, now);
+           SetModified(folder_.Path(std::string("lide/kontakty/") + name), before.st_mtim.tv_sec,
+                       before.st_mtim.tv_nsec);
+         }
+       },
+       "Adam Eva Olga Pavel "},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(FormattedNames(ReadPeopleFolder(lide_, cache_)), step.names);
+    ReadThroughCache();
+  }
+  EXPECT_NE(ReadThroughCache().find("dangling.vcf:0"), std::string::npos);
+}
+
+// A file changed within a second of the cache's writing may have changed
+// again in the same tick of the clock, its stat as it was: it is read.
+TEST_F(ContactCacheTest, TrustsNoFileChangedJustBeforeTheCacheWasWritten) {
+  WriteCard("a.vcf", Card("Fresh"));
+  PlantStaleCache("a.vcf");
+  EXPECT_EQ(FormattedNames(ReadPeopleFolder(lide_, cache_)), "Stale ");  // trusted: long before
+
+  folder_.Write("lide/b.vcf", Card("Fresh"));
+  struct stat card {};
+  ASSERT_EQ(::stat(folder_.Path("lide/b.vcf").c_str(), &card), 0);
+  ASSERT_EQ(::unlink(folder_.Path("lide/a.vcf").c_str()), 0);
+  for (long after : {0L, 900'000'000L}) {
+    SCOPED_TRACE(after);
+    PlantStaleCache("b.vcf");
+    long nanoseconds = card.st_mtim.tv_nsec + after;
+    SetModified(CacheFile(), card.st_mtim.tv_sec + nanoseconds / 1'000'000'000,
+                nanoseconds % 1'000'000'000);
+    EXPECT_EQ(FormattedNames(ReadPeopleFolder(lide_, cache_)), "Fresh ");
+  }
+}
+
+// Whatever is cut from a cache or changed in it, it is read anew, never
+// trusted, and written again whole.
+TEST_F(ContactCacheTest, ADamagedCacheIsReadAnew) {
+  WriteCard("kontakty/1.vcf", Card("Cyril"));
+  WriteCard("kontakty/2.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Dvořák;Jan;;;\r\nNICKNAME:Honza\r\n"
+            "BDAY:1980-05-24\r\nEND:VCARD\r\n");
+  std::string expected = ReadThroughCache();
+  std::string good = folder_.Read(CacheFile().substr(folder_.Root().size() + 1));
+  auto damaged = [&](const std::string& bytes) {
+    std::FILE* file = std::fopen(CacheFile().c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    SetModified(CacheFile(), Now() + 60);
+    EXPECT_EQ(Described(ReadPeopleFolder(lide_, cache_)), expected);
+    std::ifstream written(CacheFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), good);
+  };
+  for (std::size_t size = 0; size < good.size(); ++size) {
+    SCOPED_TRACE("cut to " + std::to_string(size));
+    damaged(good.substr(0, size));
+  }
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    SCOPED_TRACE("changed at " + std::to_string(at));
+    std::string bytes = good;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    damaged(bytes);
+  }
+  damaged(good + "more");
+}
+
+// Lengths past their bounds, though the checksum holds, are not taken.
+TEST(DecodeContactCache, TakesNoLengthPastItsBound) {
+  std::vector<TContact> contacts(1);
+  contacts[0].formattedName = "Adam";
+  auto encoded = [&](const std::string& name) {
+    return EncodeContactCache({{name, {}, contacts, {}}});
+  };
+  EXPECT_TRUE(DecodeContactCache(encoded("a.vcf")));
+  EXPECT_FALSE(DecodeContactCache(encoded(std::string(9000, 'a'))));
+  contacts[0].formattedName = std::string(kLongestContactName + 1, 'A');
+  EXPECT_FALSE(DecodeContactCache(encoded("a.vcf")));
+  contacts[0].formattedName = "Adam";
+  contacts[0].birthday = TBirthday{.year = 1980, .month = 13, .day = 1};
+  EXPECT_FALSE(DecodeContactCache(encoded("a.vcf")));
+}
+
+// A cache folder or file that others may write, or that is someone else's,
+// is neither read nor written.
+TEST_F(ContactCacheTest, UsesNoCacheThatIsNotTheUsersOwn) {
+  WriteCard("a.vcf", Card("Fresh"));
+  struct TCase {
+    const char* what;
+    std::function<int()> spoil;
+    bool folder;  // a file of the user's folder is replaced, the folder kept as it is
+  };
+  const uid_t other = ::geteuid() + 1000;
+  std::vector<TCase> cases = {
+      {"a folder open to all", [&] { return ::chmod(cache_.c_str(), 0777); }, true},
+      {"a folder of another user", [&] { return ::chown(cache_.c_str(), other, -1); }, true},
+      {"a file of another user", [&] { return ::chown(CacheFile().c_str(), other, -1); }, false},
+      {"a file others may write", [&] { return ::chmod(CacheFile().c_str(), 0622); }, false},
+  };
+  for (const TCase& spoilt : cases) {
+    SCOPED_TRACE(spoilt.what);
+    std::filesystem::remove_all(folder_.Path("cache"));
+    PlantStaleCache("a.vcf");
+    if (spoilt.spoil() != 0) {
+      ADD_FAILURE() << "cannot make " << spoilt.what << " (not root?)";
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(CacheFile().c_str(), &before), 0);
+    EXPECT_EQ(FormattedNames(ReadPeopleFolder(lide_, cache_)), "Fresh ");
+    struct stat after {};
+    ASSERT_EQ(::stat(CacheFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, spoilt.folder) << "written over or not";
+  }
+}
+
+}  // namespace
+}  // namespace kalmora
