@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <iterator>
@@ -28,10 +29,20 @@ bool IsCardFileName(std::string_view name) {
   return end[0] == '.' && lower(end[1]) == 'v' && lower(end[2]) == 'c' && lower(end[3]) == 'f';
 }
 
+// A folder's entry, with its name's first eight bytes as a number in their
+// order: most of a vdir's names differ in them, so sorting thousands of them
+// seldom compares the strings.
 struct TFolderEntry {
+  TFolderEntry(const char* entryName, unsigned char entryType) : name(entryName), type(entryType) {
+    for (std::size_t i = 0; i < 8; ++i)
+      head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  }
   std::string name;
   unsigned char type;  // readdir's d_type: DT_UNKNOWN where the file system does not say
-  friend bool operator<(const TFolderEntry& a, const TFolderEntry& b) { return a.name < b.name; }
+  std::uint64_t head = 0;
+  friend bool operator<(const TFolderEntry& a, const TFolderEntry& b) {
+    return a.head != b.head ? a.head < b.head : a.name < b.name;
+  }
 };
 
 // The entries of a folder, sorted by name, without "." and "..", nor hidden
@@ -39,7 +50,7 @@ struct TFolderEntry {
 std::vector<TFolderEntry> EntriesIn(DIR* dir) {
   std::vector<TFolderEntry> entries;
   while (dirent* entry = ::readdir(dir))
-    if (entry->d_name[0] != '.') entries.push_back({entry->d_name, entry->d_type});
+    if (entry->d_name[0] != '.') entries.emplace_back(entry->d_name, entry->d_type);
   std::sort(entries.begin(), entries.end());
   return entries;
 }
