@@ -233,6 +233,7 @@ TEST(DecodeContactCache, TakesNoLengthPastItsBound) {
 // A cache folder or file that others may write, or that is someone else's,
 // is neither read nor written.
 TEST_F(ContactCacheTest, UsesNoCacheThatIsNotTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   WriteCard("a.vcf", Card("Fresh"));
   struct TCase {
     const char* what;
