@@ -106,6 +106,34 @@ std::optional<std::uint64_t> LineEndsInFile(int fd, std::uint64_t start, std::ui
   return ends;
 }
 
+// The line ends among the eight bytes of `word`, exactly: a byte's high bit
+// is set where it is LF, no carry crossing bytes, and the multiplication
+// adds the bytes' ones up in the top byte (a popcount without the
+// instruction, which the baseline x86-64 lacks).
+inline std::size_t LineEndsInWord(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+  std::uint64_t x = word ^ (kOnes * '\n');  // a zero byte where LF was
+  std::uint64_t lineEnds = ~(((x & kLow7) + kLow7) | x | kLow7);
+  return static_cast<std::size_t>(((lineEnds >> 7) * kOnes) >> 56);
+}
+
+// Past the `count`th line end from `at`, or `end` where fewer stand there;
+// `count` keeps how many are still to be passed. Whole words are counted
+// where they hold no more line ends than that, so that a short line costs
+// no call.
+const char* PastLineEnds(const char* at, const char* end, std::size_t& count) {
+  for (; count > 0 && end - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    std::size_t ends = LineEndsInWord(word);
+    if (ends >= count) break;  // the line end sought is in this word
+    count -= ends;
+  }
+  for (; count > 0 && at < end; ++at)
+    if (*at == '\n') --count;
+  return at;
+}
+
 }  // namespace
 
 TLineReader::TLineReader(std::string_view bytes)
@@ -168,6 +196,11 @@ void TLineReader::SkipLine() {
     }
     pos_ = end_;
   }
+}
+
+void TLineReader::SkipLines(std::size_t count) {
+  while (count > 0 && Available(1))
+    pos_ = static_cast<std::size_t>(PastLineEnds(data_ + pos_, data_ + end_, count) - data_);
 }
 
 // A line longer than the buffer takes at most the rest of the file: reserved

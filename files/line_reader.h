@@ -23,6 +23,8 @@ class TLineReader {
   explicit TLineReader(int fd);
 
   void SkipLine();
+  // Skips `count` lines as SkipLine does, or as many as there are.
+  void SkipLines(std::size_t count);
   std::string ReadTextLine();
   // Nothing when the end of the file comes before the line.
   std::optional<std::string> ReadTextLineOrEnd();

@@ -123,20 +123,39 @@ void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& con
   });
 }
 
+namespace {
+
+// 31 lines for every month, in file order.
+std::size_t NameDayLineIndex(unsigned day, unsigned month) { return (month - 1) * 31 + (day - 1); }
+
+void ReadAllNameDays(TTextLineFile& file, TNameDayTable& table) {
+  std::string room, converted;  // a line put together, a line made UTF-8
+  for (unsigned month = 1; month <= 12; ++month)
+    for (unsigned day = 1; day <= 31; ++day)
+      table.Slot(TDay{day}, TMonth{month})
+          .assign(file.ReadUtf8TextLineOrEnd(room, converted).value_or(""));
+}
+
+// The other lines are only counted, as far as the table's last, so that a
+// read error there is still the load's, as when every line is read.
+void ReadNameDayOf(TTextLineFile& file, TCalendarDate date, TNameDayTable& table) {
+  std::string room, converted;
+  file.SkipLines(NameDayLineIndex(date.day, date.month));
+  table.Slot(TDay{date.day}, TMonth{date.month})
+      .assign(file.ReadUtf8TextLineOrEnd(room, converted).value_or(""));
+  file.SkipLines(TNameDayTable::kSlots - 1 - NameDayLineIndex(date.day, date.month));
+}
+
+}  // namespace
+
 void LoadNameDays(const std::string& name, TNameDayTable& table,
                   std::optional<TCalendarDate> onlyOf) {
   AboutFile(name, [&] {
     TTextLineFile file = TTextLineFile::OpenRead(name);
-    std::string room, converted;  // a line put together, a line made UTF-8
-    for (unsigned month = 1; month <= 12; ++month)
-      for (unsigned day = 1; day <= 31; ++day) {
-        if (onlyOf && (onlyOf->month != month || onlyOf->day != day)) {
-          file.ReadTextLineViewOrEnd(room);
-          continue;
-        }
-        table.Slot(TDay{day}, TMonth{month})
-            .assign(file.ReadUtf8TextLineOrEnd(room, converted).value_or(""));
-      }
+    if (onlyOf)
+      ReadNameDayOf(file, *onlyOf, table);
+    else
+      ReadAllNameDays(file, table);
     file.Close();
   });
 }

@@ -33,6 +33,7 @@ class TTextLineFile {
   ~TTextLineFile();
 
   void SkipLine() { reader_->SkipLine(); }
+  void SkipLines(std::size_t count) { reader_->SkipLines(count); }
   std::string ReadTextLine() { return reader_->ReadTextLine(); }
   std::optional<std::string> ReadTextLineOrEnd() { return reader_->ReadTextLineOrEnd(); }
   std::optional<std::string_view> ReadTextLineViewOrEnd(std::string& room) {

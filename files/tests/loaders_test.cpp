@@ -262,6 +262,40 @@ TEST(LoadNameDays, ReadsUtf8AndWindows1250Lines) {
   EXPECT_EQ(table.Slot(TDay{4}, TMonth{1}), "x\xEF\xBF\xBDy");
 }
 
+// Today's line alone, as --today reads it, against the same file read whole:
+// each day of each file, where lines could be miscounted.
+TEST(LoadNameDays, OneDayAloneIsThatDayOfTheWholeFile) {
+  std::string lines = NameDayLines(372);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"CR LF and stray CRs", "a\r\nb\rc\r\n\r\n" + NameDayLines(369)},
+      {"byte-order mark, Windows-1250", "\xEF\xBB\xBFjeden\n\x8At\xECp\xE1n\n" + lines},
+      {"a line longer than the buffer",
+       NameDayLines(40) + std::string(200'000, 'x') + "\n" + lines},
+      {"a line split where the buffer ends", std::string(65'535, 'y') + "\n" + lines},
+      {"short, closed by Ctrl-Z", NameDayLines(59) + "last\r\n\x1A"},
+      {"short, no last line end", NameDayLines(100) + "last"},
+      {"empty", ""},
+  };
+  TTestFolder folder;
+  for (const Case& c : cases) {
+    std::string path = folder.Write("svatky.ini", c.bytes);
+    TNameDayTable whole;
+    LoadNameDays(path, whole);
+    for (unsigned month = 1; month <= 12; ++month)
+      for (unsigned day = 1; day <= 31; ++day) {
+        TNameDayTable one;
+        TCalendarDate date{2026, static_cast<std::uint16_t>(month),
+                           static_cast<std::uint16_t>(day)};
+        LoadNameDays(path, one, date);
+        ASSERT_EQ(one.Slot(TDay{day}, TMonth{month}), whole.Slot(TDay{day}, TMonth{month}))
+            << c.name << ", " << day << "." << month << ".";
+      }
+  }
+}
+
 std::string NotesOf(const TNoteList& notes) {
   std::string text;
   for (std::size_t i = 0; i < notes.Count(); ++i) {
