@@ -10,16 +10,19 @@ namespace kalmora {
 int RunTextOutput(const TOutputWrite& write, const TOutputSource& source, TTextOut& out,
                   TTextOut& err) {
   int status = 0;
+  std::optional<std::vector<std::string>> listed;
+  TOutputSource listing{source.folder, source.conventions, source.now, &listed};
   try {
-    write(source, out);
+    write(listing, out);
   } catch (...) {
     out.Flush();
     WriteError(std::current_exception(), err);
     status = 1;
   }
   out.Flush();
-  if (std::vector<std::string> copies = FindAllConflictCopies(source.folder); !copies.empty())
-    err << ShownText(WaitingCopiesLine(copies)) << '\n';
+  std::vector<std::string> copies =
+      listed ? std::move(*listed) : FindAllConflictCopies(source.folder);
+  if (!copies.empty()) err << ShownText(WaitingCopiesLine(copies)) << '\n';
   // A full disc or a closed pipe: what was asked for did not arrive whole.
   if (out.Error() != 0) {
     err << "kalmora: výstup nelze zapsat: " << CzechReason(out.Error()) << '\n';

@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cli/text_out.h"
 #include "daylist/date_text.h"
@@ -25,6 +27,10 @@ struct TOutputSource {
   const std::string& folder;
   const TDateConventions& conventions;
   TMoment now;
+  // Where the output has listed the folder's conflict copies itself, as
+  // FindAllConflictCopies lists them, it leaves them here for RunTextOutput,
+  // which then need not list the folder again.
+  std::optional<std::vector<std::string>>* listedCopies = nullptr;
 };
 
 // An output with its arguments taken: writes to `out`, raising the files'

@@ -48,4 +48,11 @@ void LoadAll(const std::string& folder, const TDateConventions& conventions, TMo
   LoadPeople(folder, loaded, UserCachePath());
 }
 
+void KeepListedCopies(const TOutputSource& source, const TLoadedFolder& loaded) {
+  if (!source.listedCopies) return;
+  std::vector<std::string> copies = loaded.unmergedCopies;
+  for (const TCopyMerge& copy : loaded.copies) copies.push_back(copy.copy);
+  *source.listedCopies = std::move(copies);
+}
+
 }  // namespace kalmora

@@ -33,6 +33,11 @@ TRowsRequest ParseRowsRequest(std::string_view option, TArguments arguments, boo
 void LoadAll(const std::string& folder, const TDateConventions& conventions, TMoment now,
              TLoadedFolder& loaded, std::optional<TCalendarDate> onlyNameDayOf = std::nullopt);
 
+// Leaves the conflict copies that the load found for `source`'s run, in
+// the order FindAllConflictCopies gives them: the settings', the name
+// days', the notes'.
+void KeepListedCopies(const TOutputSource& source, const TLoadedFolder& loaded);
+
 // Calls `write` for each of the list's rows, or of its first `limit`, as far
 // as the calendar goes, then fails where the window's list fails. A row's
 // notes are not joined: `write` takes them from the view in pieces, so that

@@ -11,6 +11,7 @@ void WriteToday(const TOutputSource& source, TTextOut& out) {
   TLoadedFolder loaded;
   TCalendarDate today = SplitDate(source.now);
   LoadAll(source.folder, source.conventions, source.now, loaded, today);
+  KeepListedCopies(source, loaded);
   out << ShownText(NameDayFieldFor(today, loaded.nameDays)) << '\n';
   std::string notes = NotesAndTextsFor(today, loaded.notes, loaded.people.get());
   if (!notes.empty()) out << ShownText(notes) << '\n';

@@ -46,6 +46,7 @@ std::string TooltipText(const TDayListView& rows, const TSettings& settings) {
 void WriteTodayJson(const TOutputSource& source, TTextOut& out) {
   TLoadedFolder loaded;
   LoadAll(source.folder, source.conventions, source.now, loaded);
+  KeepListedCopies(source, loaded);
   TMoment now = source.now;
   TDayListView rows(loaded.settings, loaded.nameDays, loaded.notes, now, loaded.people.get());
   TCalendarDate today = SplitDate(now);
