@@ -14,11 +14,13 @@
 namespace kalmora {
 namespace {
 
-int OpenOrThrow(const std::string& name, int flags) {
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// The descriptor, or -1 with errno set.
+int TryOpenForReading(const std::string& name) {
   int fd;
-  do fd = ::open(name.c_str(), flags);
+  do fd = ::open(name.c_str(), kReadFlags);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowSystemError(errno);
   return fd;
 }
 
@@ -39,7 +41,8 @@ void RefuseSpecialFile(int fd) {
 TTextLineFile::TTextLineFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
 int OpenForReading(const std::string& name) {
-  int fd = OpenOrThrow(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  int fd = TryOpenForReading(name);
+  if (fd < 0) ThrowSystemError(errno);
   RefuseSpecialFile(fd);
   return fd;
 }
@@ -59,6 +62,15 @@ TTextLineFile TTextLineFile::OpenRead(const std::string& name) {
 std::optional<TTextLineFile> TTextLineFile::OpenReadIfExists(const std::string& name) {
   std::string folder = FolderOf(name);
   TFolderLock lock(folder, OnFuse(folder) ? TFolderLock::lkExclusive : TFolderLock::lkShared);
+  // The usual case, a file there to read, in one open; any other goes the
+  // longer way below.
+  if (int fd = TryOpenForReading(name); fd >= 0) {
+    RefuseSpecialFile(fd);
+    TTextLineFile file(fd, name);
+    file.reader_.emplace(fd);
+    file.folderLock_ = std::move(lock);
+    return file;
+  }
   // No file and no link by that name: nothing to read, and no exception
   // thrown for it, which would cost a text output a tenth of its time.
   struct stat status {};
