@@ -106,26 +106,37 @@ std::optional<std::uint64_t> LineEndsInFile(int fd, std::uint64_t start, std::ui
   return ends;
 }
 
-// The line ends among the eight bytes of `word`, exactly: a byte's high bit
-// is set where it is LF, no carry crossing bytes, and the multiplication
-// adds the bytes' ones up in the top byte (a popcount without the
-// instruction, which the baseline x86-64 lacks).
-inline std::size_t LineEndsInWord(std::uint64_t word) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+
+// A one in each byte of the eight at `at` that is LF, exactly: no carry
+// crosses bytes.
+inline std::uint64_t LineEndBytes(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
   std::uint64_t x = word ^ (kOnes * '\n');  // a zero byte where LF was
-  std::uint64_t lineEnds = ~(((x & kLow7) + kLow7) | x | kLow7);
-  return static_cast<std::size_t>(((lineEnds >> 7) * kOnes) >> 56);
+  return ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;
+}
+
+// The eight bytes' values added up, where they come to less than 256: the
+// multiplication gathers them in the top byte (a popcount without the
+// instruction, which the baseline x86-64 lacks).
+inline std::size_t SumOfBytes(std::uint64_t ones) {
+  return static_cast<std::size_t>((ones * kOnes) >> 56);
 }
 
 // Past the `count`th line end from `at`, or `end` where fewer stand there;
-// `count` keeps how many are still to be passed. Whole words are counted
-// where they hold no more line ends than that, so that a short line costs
-// no call.
+// `count` keeps how many are still to be passed. Blocks of 32 bytes and
+// then words are counted whole while they hold fewer line ends than that,
+// so that a short line costs no call and no branch of its own.
 const char* PastLineEnds(const char* at, const char* end, std::size_t& count) {
+  for (; count > 0 && end - at >= 32; at += 32) {
+    std::size_t ends = SumOfBytes(LineEndBytes(at) + LineEndBytes(at + 8) + LineEndBytes(at + 16) +
+                                  LineEndBytes(at + 24));
+    if (ends >= count) break;  // the line end sought is in this block
+    count -= ends;
+  }
   for (; count > 0 && end - at >= 8; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    std::size_t ends = LineEndsInWord(word);
+    std::size_t ends = SumOfBytes(LineEndBytes(at));
     if (ends >= count) break;  // the line end sought is in this word
     count -= ends;
   }
