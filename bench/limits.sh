@@ -16,7 +16,8 @@
 #   default window              the bare Qt window
 #   10 MB birthday line         the text outputs' peak memory
 #   memory a note               the window's peak from 10^5 to 10^6 notes
-#   10,000 contacts             what they add to a window start and to --today
+#   10,000 contacts             what they add to a window start and to --today,
+#                               as one export and as a file each
 #   --notify, nothing to say    --today
 #   merge of 10 MB copies       --add into 20 MB (bench/merge_copies)
 #   idle window                 its threads' wake-ups over a minute
@@ -103,6 +104,9 @@ awk 'BEGIN { split("Jana Petr Šárka Jiří Eva Tomáš Lucie Martin Kateřina 
                  for (line = 0; line < 30; line++) printf "%s\r\n ", base64
                  printf "AAAA\r\n" }
                printf "END:VCARD\r\n" } }' > "$work/people/lide/kontakty.vcf"
+# The same number of contacts as a vdir that a sync tool keeps: a file each.
+folder people_vdir
+python3 "$root/bench/make_people.py" "$work/people_vdir" vdir 10000
 # Nothing to notify: no notes.
 folder quiet
 printf '%s\r\n' -1 > "$work/quiet/poznamky.ini"
@@ -140,6 +144,7 @@ jobs() {
   echo "ics_year$t-$t$kalmora --folder . --ics"
   echo "remind$t-${t}remind -s12 reminders"
   echo "today_people$t-$t$kalmora --folder $work/people --today"
+  echo "today_people_vdir$t-$t$kalmora --folder $work/people_vdir --today"
   echo "group today_user data/kalmora $runs offscreen"
   echo "today_user_floor$t-$t$build/bench/today_floor_c"
   echo "today_user$t-$t$work/prefix/bin/kalmora --today"
@@ -166,6 +171,7 @@ jobs() {
     echo "qt_floor_$platform$t-$t$build/bench/floor"
     echo "window_$platform$t-$t$build/bench/startup_bench"
     echo "window_people_$platform$t-${t}env -C $work/people $build/bench/startup_bench"
+    echo "window_people_vdir_$platform$t-${t}env -C $work/people_vdir $build/bench/startup_bench"
     for n in 100000 1000000; do
       echo "window$n""_$platform$t-${t}env -C $work/every$n $build/bench/startup_bench"
     done
@@ -331,8 +337,10 @@ if "window100000" in peaks and "window1000000" in peaks:
           f"| {per_note:.0f} bytes | ≤ 40 bytes | {'✓' if per_note <= 40 else '✗'} |")
 else:
     print("| memory a note, window 10^5→10^6 notes | – | – | – | ≤ 40 bytes | – |")
-added("10,000 contacts, window start", "window_people_offscreen", "window_offscreen", "without them", 20)
-added("10,000 contacts, `--today`", "today_people", "today", "without them", 5)
+added("10,000 contacts, one export, window start", "window_people_offscreen", "window_offscreen", "without them", 20)
+added("10,000 contacts, a file each, window start", "window_people_vdir_offscreen", "window_offscreen", "without them", 20)
+added("10,000 contacts, one export, `--today`", "today_people", "today", "without them", 5)
+added("10,000 contacts, a file each, `--today`", "today_people_vdir", "today", "without them", 5)
 ratio("`--notify`, nothing to say", "notify", "notify_today", "`--today`", 2)
 ratio(f"merge, 10 MB copy sharing all but a note{size}", "merge_shared", "add", "`--add` into 20 MB", 2)
 ratio(f"merge, 10 MB copy sharing no note{size}", "merge_apart", "add", "`--add` into 20 MB", 2)
