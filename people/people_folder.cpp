@@ -218,6 +218,8 @@ struct TPeopleLoad {
 void Take(TCardFileRead& read, const std::string& inCache, TPeopleLoad& load) {
   TCardReading& into = load.into;
   TCachedPlace place{inCache, read.identity, into.contacts.size(), 0, into.warnings.size(), 0};
+  // An export of thousands is one file: its contacts move in one step.
+  if (into.contacts.empty()) into.contacts.reserve(read.reading.contacts.size());
   std::move(read.reading.contacts.begin(), read.reading.contacts.end(),
             std::back_inserter(into.contacts));
   std::move(read.reading.warnings.begin(), read.reading.warnings.end(),
