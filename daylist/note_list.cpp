@@ -1,6 +1,9 @@
 #include "daylist/note_list.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -12,12 +15,16 @@ namespace {
 
 // The notes of an index are kept in blocks, each a quarter of what the
 // index holds so far, so that room not yet filled stays under a quarter of
-// the notes and no reallocation doubles the memory on the way.
+// the notes and no reallocation doubles the memory on the way. Past a huge
+// page a block is whole huge pages, each taken with one page fault instead
+// of 512: a million notes fill some 20 MB.
 constexpr std::size_t kFirstBlock = 64;
-constexpr std::size_t kLargestBlock = 1 << 16;
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+constexpr std::size_t kLargestBlock = 8 * kHugePage;
 
 std::size_t BlockAfter(std::size_t bytes) {
-  return std::clamp(bytes / 4, kFirstBlock, kLargestBlock);
+  std::size_t size = std::clamp(bytes / 4, kFirstBlock, kLargestBlock);
+  return size < kHugePage ? size : size / kHugePage * kHugePage;
 }
 
 // Of a date: a day 1-31 of a month 1-12.
@@ -37,6 +44,17 @@ const TNoteList::TIndex* TNoteList::IndexFor(TDay day, TMonth month) const {
   return &onDate_[SlotIndex(day, month)];
 }
 
+void TNoteList::TFreeBlock::operator()(char* bytes) const { std::free(bytes); }
+
+// Left unfilled: every byte of a block is written before it is read.
+TNoteList::TBlock TNoteList::NewBlock(std::size_t capacity) {
+  bool huge = capacity % kHugePage == 0;
+  void* bytes = huge ? std::aligned_alloc(kHugePage, capacity) : std::malloc(capacity);
+  if (!bytes) throw std::bad_alloc();
+  if (huge) ::madvise(bytes, capacity, MADV_HUGEPAGE);  // a hint: without it, small pages
+  return {std::unique_ptr<char[], TFreeBlock>(static_cast<char*>(bytes)), 0, capacity};
+}
+
 void TNoteList::Store(TIndex& index, std::uint32_t position, std::string_view text) {
   const char* stored = text.data();
   if (text.size() > kLongText) {  // kept apart: the notes stay close together
@@ -47,9 +65,7 @@ void TNoteList::Store(TIndex& index, std::uint32_t position, std::string_view te
   std::size_t size = RecordSize(text.size());
   std::vector<TBlock>& blocks = index.blocks;
   if (blocks.empty() || blocks.back().capacity - blocks.back().size < size) {
-    std::size_t capacity = std::max(size, BlockAfter(index.bytes));
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    blocks.push_back({std::move(bytes), 0, capacity});
+    blocks.push_back(NewBlock(std::max(size, BlockAfter(index.bytes))));
   }
   TBlock& current = blocks.back();
   char* at = current.bytes.get() + current.size;

@@ -62,8 +62,11 @@ class TNoteList {
   };
   static constexpr std::size_t kLongText = 1 << 12;
   // Room for notes, filled from the start; nothing is written twice.
+  struct TFreeBlock {
+    void operator()(char* bytes) const;
+  };
   struct TBlock {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char[], TFreeBlock> bytes;
     std::size_t size;
     std::size_t capacity;
   };
@@ -121,6 +124,7 @@ class TNoteList {
     return const_cast<TIndex*>(std::as_const(*this).IndexFor(day, month));
   }
   void Store(TIndex& index, std::uint32_t position, std::string_view text);
+  static TBlock NewBlock(std::size_t capacity);
   // Each text of the notes of the date in file order, until `text` returns
   // false.
   template <typename Text>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "testing/note_items.h"
@@ -144,6 +145,31 @@ TEST(NotesFor, KeepsTextsOfEveryLengthInFileOrderAcrossTheirBlocks) {
                        list),
               NaiveNotesFor(notes, month, day))
         << day << "." << month << ".";
+}
+
+// Some 20 MB of notes of one kind of date: the list's largest blocks, whole
+// huge pages, filled to their ends and read across.
+TEST(NotesFor, KeepsAMillionNotesInFileOrderAcrossTheLargestBlocks) {
+  std::vector<tpoznamka> notes;
+  TNoteList list;
+  for (std::size_t i = 0; i < 1'000'000; ++i) {
+    bool onADate = i % 100'000 == 0;
+    notes.push_back({.day = onADate ? TDay{24} : kEveryDay,
+                     .month = onADate ? TMonth{12} : kEveryMonth,
+                     .text = "poznámka " + std::to_string(i)});
+    list.Append(notes.back());
+  }
+  std::vector<tpoznamka> read = NotesInFileOrder(list);
+  ASSERT_EQ(read.size(), notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    ASSERT_EQ(read[i].text, notes[i].text) << i;
+    ASSERT_EQ(read[i].day, notes[i].day) << i;
+  }
+  std::string christmas;  // every note's text, in order, joined
+  for (const tpoznamka& note : notes) christmas += (christmas.empty() ? "" : " | ") + note.text;
+  EXPECT_EQ(NotesFor(TCalendarDate{2024, 12, 24}, list), christmas);
+  EXPECT_EQ(NotesFor(TCalendarDate{2024, 12, 25}, list, 40),
+            "poznámka 1 | poznámka 2 | poznámka 3 ");
 }
 
 TEST(NotesFor, AnEmptyListAndAnUntouchedTableGiveEmptyTexts) {
