@@ -27,22 +27,7 @@ std::size_t BlockAfter(std::size_t bytes) {
   return size < kHugePage ? size : size / kHugePage * kHugePage;
 }
 
-// Of a date: a day 1-31 of a month 1-12.
-std::size_t SlotIndex(TDay day, TMonth month) {
-  return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
-}
-std::size_t DayIndex(TDay day) { return unsigned{day} - 1; }
-std::size_t MonthIndex(TMonth month) { return unsigned{month} - 1; }
-
 }  // namespace
-
-const TNoteList::TIndex* TNoteList::IndexFor(TDay day, TMonth month) const {
-  if (month > TMonth{12} || day > TDay{31}) return nullptr;  // a date no month has: never shown
-  if (month.IsEvery() && day.IsEvery()) return &onEveryDay_;
-  if (month.IsEvery()) return &onDayOfEveryMonth_[DayIndex(day)];
-  if (day.IsEvery()) return &onEveryDayOfMonth_[MonthIndex(month)];
-  return &onDate_[SlotIndex(day, month)];
-}
 
 void TNoteList::TFreeBlock::operator()(char* bytes) const { std::free(bytes); }
 
@@ -86,9 +71,8 @@ void TNoteList::Clear() {
 
 void TNoteList::Append(const tpoznamka& note) { Append(note.day, note.month, note.text); }
 
-void TNoteList::Append(TDay day, TMonth month, std::string_view text) {
-  constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
-  if (count_ == kMost || text.size() > kMost) throw std::bad_alloc();
+void TNoteList::AppendWithRoomMade(TDay day, TMonth month, std::string_view text) {
+  if (count_ == kMostNotes || text.size() > kMostNotes) throw std::bad_alloc();
   auto position = static_cast<std::uint32_t>(count_);
   if (TIndex* index = IndexFor(day, month)) {
     Store(*index, position, text);

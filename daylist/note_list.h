@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ struct tpoznamka {
 class TNoteList {
  public:
   void Append(const tpoznamka& note);
-  void Append(TDay day, TMonth month, std::string_view text);
+  inline void Append(TDay day, TMonth month, std::string_view text);
   // Empties the list, as a new one is: its memory goes too.
   void Clear();
   std::size_t Count() const { return count_; }
@@ -119,12 +120,65 @@ class TNoteList {
     TMonth month;
   };
 
-  const TIndex* IndexFor(TDay day, TMonth month) const;
+  static std::size_t SlotIndex(TDay day, TMonth month) {
+    return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
+  }
+  static std::size_t DayIndex(TDay day) { return unsigned{day} - 1; }
+  static std::size_t MonthIndex(TMonth month) { return unsigned{month} - 1; }
+  const TIndex* IndexFor(TDay day, TMonth month) const {
+    if (month > TMonth{12} || day > TDay{31}) return nullptr;  // a date no month has: never shown
+    if (month.IsEvery() && day.IsEvery()) return &onEveryDay_;
+    if (month.IsEvery()) return &onDayOfEveryMonth_[DayIndex(day)];
+    if (day.IsEvery()) return &onEveryDayOfMonth_[MonthIndex(month)];
+    return &onDate_[SlotIndex(day, month)];
+  }
   TIndex* IndexFor(TDay day, TMonth month) {
     return const_cast<TIndex*>(std::as_const(*this).IndexFor(day, month));
   }
   void Store(TIndex& index, std::uint32_t position, std::string_view text);
   static TBlock NewBlock(std::size_t capacity);
+  static constexpr std::size_t kMostNotes = std::numeric_limits<std::uint32_t>::max();
+  // Most notes: a short text that fits the room left in its index's
+  // block, written there at once.
+  bool AppendInPlace(TIndex& index, std::string_view text) {
+    if (index.blocks.empty() || count_ == kMostNotes) return false;
+    TBlock& current = index.blocks.back();
+    std::size_t size = sizeof(TNoteHeader) + text.size();
+    if (current.capacity - current.size < size) return false;
+    char* at = current.bytes.get() + current.size;
+    TNoteHeader header{static_cast<std::uint32_t>(count_), static_cast<std::uint32_t>(text.size())};
+    std::memcpy(at, &header, sizeof header);
+    if (!text.empty()) {
+      CopyText(at + sizeof header, text);
+      index.anyTexts = anyTexts_ = true;
+    }
+    current.size += size;
+    index.bytes += size;
+    ++count_;
+    return true;
+  }
+  // A short text in two overlapping words, without a call: no byte
+  // outside the text is read or written.
+  static void CopyText(char* to, std::string_view text) {
+    const char* from = text.data();
+    std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + size - 4, &tail, 4);
+    } else {
+      std::memcpy(to, from, size);
+    }
+  }
+  void AppendWithRoomMade(TDay day, TMonth month, std::string_view text);
   // Each text of the notes of the date in file order, until `text` returns
   // false.
   template <typename Text>
@@ -140,6 +194,12 @@ class TNoteList {
   std::vector<std::unique_ptr<char[]>> longTexts_;
   bool anyTexts_ = false;
 };
+
+void TNoteList::Append(TDay day, TMonth month, std::string_view text) {
+  TIndex* index = IndexFor(day, month);
+  if (index && text.size() <= kLongText && AppendInPlace(*index, text)) return;
+  AppendWithRoomMade(day, month, text);
+}
 
 // The notes of a date joined whole; a file can make that any length.
 std::string NotesFor(TMoment date, const TNoteList& notes);

@@ -115,7 +115,8 @@ TEST(NotesFor, JoinsExactlyAsEveryNoteReadInFileOrderAndCutsOnlyWhereAsked) {
 // up to ones longer than a block, come back whole and in file order, each
 // byte its own, whichever kinds of date share a day.
 TEST(NotesFor, KeepsTextsOfEveryLengthInFileOrderAcrossTheirBlocks) {
-  const std::size_t lengths[] = {0, 1, 7, 8, 9, 4095, 4096, 4097, 60000, 65536, 70000};
+  const std::size_t lengths[] = {0,  1,  2,  3,    4,    5,    6,     7,     8,    9,
+                                 15, 16, 17, 4095, 4096, 4097, 60000, 65536, 70000};
   const std::pair<TDay, TMonth> dates[] = {{TDay{3}, TMonth{5}},
                                            {TDay{3}, kEveryMonth},
                                            {kEveryDay, TMonth{5}},
