@@ -79,10 +79,13 @@ void ReadSettings(TTextLineFile& file, const TDateConventions& conventions, TMom
   }
   file.SkipLine();
   std::uint64_t birthdayAt = file.Offset();
-  std::optional<std::string> birthday = file.ReadTextLineOrEnd();
+  // The line is seen where it is read, not copied: a line of megabytes is
+  // held once here and once in the error's message.
+  std::string room, converted;
+  std::optional<std::string_view> birthday = file.ReadUtf8TextLineOrEnd(room, converted);
   try {
     // The text goes into the error message when it is not a date.
-    settings.birthday = ParseDate(ToUtf8(birthday.value_or("")), conventions, now);
+    settings.birthday = ParseDate(birthday.value_or(""), conventions, now);
   } catch (TDateError& error) {
     if (birthday) error.SetLine(file.LineAt(birthdayAt));  // past the end is on no line
     throw;
