@@ -87,10 +87,12 @@ TEST(LoadSettings, KeepsTheValuesReadBeforeABadOne) {
 }
 
 TEST(LoadSettings, ABadOrMissingBirthdayFailsAfterTheNumbers) {
+  const std::string numbers = "a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n";
+  const std::string longDigits(70000, '1');  // longer than a read's buffer
   struct Case {
-    const char* bytes;
+    std::string bytes;
     const char* values;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"", "0 0 0 0 0 0", "'' is not a valid date"},
       {"a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n 31.2.2000 \n", "1 2 3 4 5 6",
@@ -98,6 +100,8 @@ TEST(LoadSettings, ABadOrMissingBirthdayFailsAfterTheNumbers) {
       {"a\n1\nb\n2\nc\n3\nd\n4\ne\n5\nf\n6\ng\n\xE8"
        "ervenec\n",
        "1 2 3 4 5 6", "'červenec' is not a valid date"},  // a Windows-1250 text, shown as UTF-8
+      {numbers + "\xE8" + longDigits + "\r\r\n", "1 2 3 4 5 6",
+       "'č" + longDigits + "' is not a valid date"},  // its CRs dropped
   };
   for (const auto& c : cases) {
     TTestFolder folder;
