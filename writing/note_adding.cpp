@@ -85,6 +85,20 @@ std::string TextBytes(const std::string& text, const TNotesShape& shape) {
   return *cp1250;
 }
 
+// TextBytes appended to `lines`, with no string of its own; says what it
+// appended.
+std::string_view AppendTextBytes(std::string& lines, std::string_view text,
+                                 const TNotesShape& shape) {
+  std::size_t start = lines.size();
+  std::optional<std::string> cp1250;
+  if (shape.cp1250Texts && !shape.utf8Texts && !IsAscii(text)) cp1250 = ToCp1250(text);
+  if (cp1250 && !IsValidUtf8(*cp1250))
+    lines.append(*cp1250);
+  else
+    lines.append(text);
+  return std::string_view(lines).substr(start);
+}
+
 std::size_t ByteOrderMarkLength(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
@@ -105,7 +119,8 @@ TNoteInsertion NoteInsertion(std::string_view bytes, const tpoznamka& note) {
   return insertion;
 }
 
-TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka> notes) {
+template <typename TNote>
+TNoteInsertion InsertionOf(std::string_view bytes, std::span<const TNote> notes) {
   std::size_t start = ByteOrderMarkLength(bytes);
   bool empty = bytes.size() == start;
   TNotesShape shape = empty ? TNotesShape{start} : ShapeOf(bytes);
@@ -117,17 +132,25 @@ TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka>
   // Each note goes after the one before, the last text the reader meets
   // before the closing number: so it alone can change how the next is kept.
   std::size_t size = 0;
-  for (const tpoznamka& note : notes) size += note.text.size() + 12 + 3 * lineEnd.size();
+  for (const TNote& note : notes) size += note.text.size() + 12 + 3 * lineEnd.size();
   lines.reserve(size);  // a million notes: no copies while they grow
-  for (const tpoznamka& note : notes) {
-    std::string text = TextBytes(note.text, shape);
+  for (const TNote& note : notes) {
     lines.append(std::to_string(unsigned{note.month})).append(lineEnd);
     lines.append(std::to_string(unsigned{note.day})).append(lineEnd);
-    lines.append(text).append(lineEnd);
+    std::string_view text = AppendTextBytes(lines, note.text, shape);
     if (!shape.utf8Texts) NoteTextKind(text, shape);
+    lines.append(lineEnd);
   }
   if (empty) lines += "-1" + lineEnd;
   return insertion;
+}
+
+TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka> notes) {
+  return InsertionOf(bytes, notes);
+}
+
+TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const TNoteRef> notes) {
+  return InsertionOf(bytes, notes);
 }
 
 std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes) {

@@ -29,6 +29,14 @@ std::string WithNoteAdded(std::string_view bytes, const tpoznamka& note);
 // WithNoteAdded one after the other would give them, the file read once.
 // No notes: no lines.
 TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka> notes);
+// A note whose text lies in bytes kept elsewhere: a merge's millions of
+// notes need no string each.
+struct TNoteRef {
+  TDay day;
+  TMonth month;
+  std::string_view text;
+};
+TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const TNoteRef> notes);
 std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes);
 
 // Adds the note to the notes file at the path `name`, rewriting it whole (RewriteFile) from the

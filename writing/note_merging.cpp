@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -27,7 +28,7 @@
 namespace kalmora {
 namespace {
 
-bool SameNote(TMonth month, TDay day, std::string_view text, const tpoznamka& note) {
+bool SameNote(TMonth month, TDay day, std::string_view text, const TNoteRef& note) {
   return month == note.month && day == note.day && text == note.text;
 }
 
@@ -40,15 +41,22 @@ std::size_t NoteHash(TMonth month, TDay day, std::string_view text) {
 // files' bytes share. A note read whole from the shared bytes, its last line
 // ended there, stands in the file too, read alike; a sync tool's copy shares
 // most of the file as a rule.
-std::vector<tpoznamka> NotesPastShared(std::string_view copy, std::string_view notes) {
+// Texts the reader gives from the copy's bytes are referred to there; one
+// it converted (from Windows-1250) is kept in `converted`.
+std::vector<TNoteRef> NotesPastShared(std::string_view copy, std::string_view notes,
+                                      std::deque<std::string>& converted) {
   std::size_t shared = static_cast<std::size_t>(
       std::mismatch(copy.begin(), copy.end(), notes.begin(), notes.end()).first - copy.begin());
-  std::vector<tpoznamka> past;
+  std::vector<TNoteRef> past;
   TLineReader file(copy);
   ReadNoteLines(file, [&](TDay day, TMonth month, std::string_view text) {
     auto end = static_cast<std::size_t>(file.Offset());
     if (end <= shared && copy[end - 1] == '\n') return;
-    past.push_back({.day = day, .month = month, .text = std::string(text)});
+    std::less<const char*> before;
+    bool inCopy = !before(text.data(), copy.data()) &&
+                  !before(copy.data() + copy.size(), text.data() + text.size());
+    if (!inCopy) text = converted.emplace_back(text);
+    past.push_back({.day = day, .month = month, .text = text});
   });
   return past;
 }
@@ -59,7 +67,7 @@ std::vector<tpoznamka> NotesPastShared(std::string_view copy, std::string_view n
 // nodes, would spend its time in cache misses.
 class TNoteIndex {
  public:
-  explicit TNoteIndex(const std::vector<tpoznamka>& notes) {
+  explicit TNoteIndex(const std::vector<TNoteRef>& notes) {
     sorted_.reserve(notes.size());
     for (std::size_t i = 0; i < notes.size(); ++i)
       sorted_.emplace_back(NoteHash(notes[i].month, notes[i].day, notes[i].text), i);
@@ -74,10 +82,10 @@ class TNoteIndex {
   }
 
   // Whether the note at each place repeats one before it in the list.
-  std::vector<bool> Repeats(const std::vector<tpoznamka>& notes) const {
+  std::vector<bool> Repeats(const std::vector<TNoteRef>& notes) const {
     std::vector<bool> repeats(notes.size(), false);
     for (std::size_t i = 1; i < sorted_.size(); ++i) {
-      const tpoznamka& note = notes[sorted_[i].second];
+      const TNoteRef& note = notes[sorted_[i].second];
       for (std::size_t earlier = i; earlier-- > 0 && sorted_[earlier].first == sorted_[i].first;)
         if (SameNote(note.month, note.day, note.text, notes[sorted_[earlier].second])) {
           repeats[sorted_[i].second] = true;
@@ -108,8 +116,8 @@ class TNoteIndex {
 // Of `candidates`, those that the notes file's bytes lack, each once, in
 // their order. The file's notes are looked up as they are read: nothing of
 // the file is held a second time.
-std::vector<tpoznamka> MissingNotes(std::string_view notesBytes,
-                                    std::vector<tpoznamka> candidates) {
+std::vector<TNoteRef> MissingNotes(std::string_view notesBytes,
+                                   const std::vector<TNoteRef>& candidates) {
   if (candidates.empty()) return {};
   TNoteIndex index(candidates);
   // Of a note the copy holds more than once, the first stands for all.
@@ -123,9 +131,9 @@ std::vector<tpoznamka> MissingNotes(std::string_view notesBytes,
       return true;
     });
   });
-  std::vector<tpoznamka> missing;
+  std::vector<TNoteRef> missing;
   for (std::size_t i = 0; i < candidates.size(); ++i)
-    if (!held[i] && !repeats[i]) missing.push_back(std::move(candidates[i]));
+    if (!held[i] && !repeats[i]) missing.push_back(candidates[i]);
   return missing;
 }
 
@@ -189,11 +197,14 @@ bool AddMissingNotes(const std::string& notes, std::string_view copy, std::size_
   bool wholeInFile = true;
   RewriteFile(notes, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
     std::string_view bytes = old.value_or("");
-    std::vector<tpoznamka> missing = MissingNotes(bytes, NotesPastShared(copy, bytes));
+    std::deque<std::string> converted;
+    std::vector<TNoteRef> missing = MissingNotes(bytes, NotesPastShared(copy, bytes, converted));
     added = missing.size();
     TNoteInsertion insertion = NotesInsertion(bytes, missing);
     if (!tail.empty())
-      wholeInFile = WithoutReturns(WithNotesAdded(bytes, missing)).find(tail) != std::string::npos;
+      wholeInFile = WithoutReturns(std::string(bytes.substr(0, insertion.at)) + insertion.lines +
+                                   std::string(bytes.substr(insertion.at)))
+                        .find(tail) != std::string::npos;
     if (added == 0) return false;
     out.Write(bytes.substr(0, insertion.at));
     out.Write(insertion.lines);
