@@ -68,17 +68,26 @@ std::vector<TNoteRef> NotesPastShared(std::string_view copy, std::string_view no
 class TNoteIndex {
  public:
   explicit TNoteIndex(const std::vector<TNoteRef>& notes) {
-    sorted_.reserve(notes.size());
-    for (std::size_t i = 0; i < notes.size(); ++i)
-      sorted_.emplace_back(NoteHash(notes[i].month, notes[i].day, notes[i].text), i);
-    std::sort(sorted_.begin(), sorted_.end());
     int bits = 1;
     while (bits < 32 && (std::size_t{1} << bits) < notes.size()) ++bits;
     shift_ = std::numeric_limits<std::size_t>::digits - bits;
-    starts_.assign((std::size_t{1} << bits) + 1, sorted_.size());
-    for (std::size_t i = sorted_.size(); i-- > 0;) starts_[sorted_[i].first >> shift_] = i;
-    for (std::size_t range = starts_.size() - 1; range-- > 0;)
-      starts_[range] = std::min(starts_[range], starts_[range + 1]);
+    // Placed by their top bits (a counting sort), then each range's few
+    // sorted: a whole sort of a million would be a third of the merge.
+    std::vector<std::size_t> hashes(notes.size());
+    starts_.assign((std::size_t{1} << bits) + 1, 0);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      hashes[i] = NoteHash(notes[i].month, notes[i].day, notes[i].text);
+      ++starts_[(hashes[i] >> shift_) + 1];
+    }
+    for (std::size_t range = 1; range < starts_.size(); ++range)
+      starts_[range] += starts_[range - 1];
+    sorted_.resize(notes.size());
+    std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      sorted_[next[hashes[i] >> shift_]++] = {hashes[i], i};
+    for (std::size_t range = 0; range + 1 < starts_.size(); ++range)
+      std::sort(sorted_.begin() + static_cast<std::ptrdiff_t>(starts_[range]),
+                sorted_.begin() + static_cast<std::ptrdiff_t>(starts_[range + 1]));
   }
 
   // Whether the note at each place repeats one before it in the list.
