@@ -76,17 +76,11 @@ TNotesShape ShapeOf(std::string_view bytes) {
   return shape;
 }
 
-// The reader takes a text line that is not UTF-8 as Windows-1250; one in
-// Windows-1250 that happens to be UTF-8 would read back as other letters.
-std::string TextBytes(const std::string& text, const TNotesShape& shape) {
-  if (!shape.cp1250Texts || shape.utf8Texts || IsAscii(text)) return text;
-  std::optional<std::string> cp1250 = ToCp1250(text);
-  if (!cp1250 || IsValidUtf8(*cp1250)) return text;
-  return *cp1250;
-}
-
-// TextBytes appended to `lines`, with no string of its own; says what it
-// appended.
+// A note's text appended to `lines` as the file keeps its texts (in
+// Windows-1250 where the file's texts are so), with no string of its own;
+// says what it appended. The reader takes a text line that is not UTF-8 as
+// Windows-1250, so one in Windows-1250 that happens to be UTF-8 stays UTF-8:
+// it would read back as other letters.
 std::string_view AppendTextBytes(std::string& lines, std::string_view text,
                                  const TNotesShape& shape) {
   std::size_t start = lines.size();
@@ -101,22 +95,6 @@ std::string_view AppendTextBytes(std::string& lines, std::string_view text,
 
 std::size_t ByteOrderMarkLength(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-}
-
-}  // namespace
-
-TNoteInsertion NoteInsertion(std::string_view bytes, const tpoznamka& note) {
-  std::size_t start = ByteOrderMarkLength(bytes);
-  bool empty = bytes.size() == start;
-  TNotesShape shape = empty ? TNotesShape{start} : ShapeOf(bytes);
-  std::string lineEnd = LineEndOf(bytes);
-  TNoteInsertion insertion{shape.insertAt, ""};
-  std::string& lines = insertion.lines;
-  if (shape.insertAt > start && bytes[shape.insertAt - 1] != '\n') lines += lineEnd;
-  lines += std::to_string(unsigned{note.month}) + lineEnd + std::to_string(unsigned{note.day}) +
-           lineEnd + TextBytes(note.text, shape) + lineEnd;
-  if (empty) lines += "-1" + lineEnd;
-  return insertion;
 }
 
 template <typename TNote>
@@ -143,6 +121,12 @@ TNoteInsertion InsertionOf(std::string_view bytes, std::span<const TNote> notes)
   }
   if (empty) lines += "-1" + lineEnd;
   return insertion;
+}
+
+}  // namespace
+
+TNoteInsertion NoteInsertion(std::string_view bytes, const tpoznamka& note) {
+  return InsertionOf(bytes, std::span<const tpoznamka>(&note, 1));
 }
 
 TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka> notes) {
