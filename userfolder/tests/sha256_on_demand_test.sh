@@ -22,11 +22,12 @@ export XDG_STATE_HOME="$stage/state" XDG_RUNTIME_DIR="$stage/run"
 folder=$stage/work
 ship_files "$folder"
 printf '0\n0\nKaždý den\n-1\n' > "$folder/poznamky.ini"
-mkdir "$stage/empty"
-# Runs the command with the library's folder empty.
+: > "$stage/empty"
+# Runs the command with the library's file empty: only it is hidden, for a
+# build that is not static loads its other libraries from the same folder.
 without_nettle() {
   timeout 60 unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
-    "$stage/empty" "$(dirname "$library")" "$kalmora" --folder "$folder" "$@"
+    "$stage/empty" "$(readlink -f "$library")" "$kalmora" --folder "$folder" "$@"
 }
 
 without_nettle --today > "$stage/out" 2> "$stage/err" || fail "--today failed: $(cat "$stage/err")"
