@@ -60,6 +60,16 @@ std::size_t PastAscii(std::string_view bytes, std::size_t from) {
   return i;
 }
 
+char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length) {
+  auto bits = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
+  };
+  if (length == 1) return bits(at);
+  char32_t c = bits(at) & (0xFFu >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (bits(at + k) & 0x3F);
+  return c;
+}
+
 // ASCII, most of every file, is passed over at the pace of memory; two-byte
 // sequences, the letters of Czech, are checked in place; each longer
 // sequence on its own.

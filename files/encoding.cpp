@@ -4,23 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "daylist/utf8.h"
 #include "files/cp1250_table.h"
 
 namespace kalmora {
 namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-// The code point of the well-formed UTF-8 sequence of `length` bytes at `at`.
-char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t length) {
-  auto bits = [&](std::size_t k) {
-    return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
-  };
-  if (length == 1) return bits(at);
-  char32_t c = bits(at) & (0xFFu >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (bits(at + k) & 0x3F);
-  return c;
-}
 
 std::optional<char> Cp1250Byte(char32_t c) {
   if (c < 0x80) return static_cast<char>(c);
@@ -66,7 +56,7 @@ std::optional<std::string> ToCp1250(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
     std::size_t length = Utf8SequenceLength(utf8, i);
     if (length == 0) return std::nullopt;
-    std::optional<char> byte = Cp1250Byte(DecodeUtf8(utf8, i, length));
+    std::optional<char> byte = Cp1250Byte(Utf8CodePoint(utf8, i, length));
     if (!byte) return std::nullopt;
     out += *byte;
     i += length;

@@ -322,16 +322,6 @@ bool IsBidiControl(char32_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
-char32_t CodePoint(std::string_view text, std::size_t at, std::size_t length) {
-  auto bits = [&](std::size_t k) {
-    return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
-  };
-  if (length == 1) return bits(at);
-  char32_t c = bits(at) & (0xFFu >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (bits(at + k) & 0x3F);
-  return c;
-}
-
 // A name as it may be shown: valid UTF-8 (else the replacement character),
 // no control or bidi character (a line break or tab becomes a space),
 // blanks not doubled nor at the ends, cut to kLongestContactName bytes.
@@ -358,7 +348,7 @@ std::string ShownName(std::string_view utf8) {
       ++i;
       continue;
     }
-    char32_t c = CodePoint(utf8, i, length);
+    char32_t c = Utf8CodePoint(utf8, i, length);
     bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0;
     bool control = c < 0x20 || (c >= 0x7F && c < 0xA0) || IsBidiControl(c);
     if (space) {
