@@ -20,7 +20,6 @@
 #include "people/contact_cache.h"
 
 namespace kalmora {
-namespace {
 
 bool IsCardFileName(std::string_view name) {
   if (name.size() < 5 || name.front() == '.') return false;
@@ -28,6 +27,8 @@ bool IsCardFileName(std::string_view name) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return end[0] == '.' && lower(end[1]) == 'v' && lower(end[2]) == 'c' && lower(end[3]) == 'f';
 }
+
+namespace {
 
 // A folder's entry, with its name's first eight bytes as a number in their
 // order: most of a vdir's names differ in them, so sorting thousands of them

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "files/file_names.h"
 #include "people/vcard.h"
@@ -13,6 +14,9 @@ namespace kalmora {
 // files larger than kLargestCardFile are not read (and said so once).
 constexpr std::size_t kMostContacts = 100'000;
 constexpr std::size_t kLargestCardFile = 64 * 1024 * 1024;
+
+// Whether a file of that name is read as cards: a *.vcf (any case), not hidden.
+bool IsCardFileName(std::string_view name);
 
 // Every *.vcf in `folder` (the working folder's lide/) and every *.vcf
 // directly in its folders, its own or linked (a vdir that a sync tool

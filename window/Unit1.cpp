@@ -301,11 +301,12 @@ void TForm1::MakeCurrent(TMoment date) {
 
 void TForm1::Timer1Timer() { close(); }
 
-// Both wait while a dialog or the error box is open.
+// The files and the contacts, and the day; both wait while a dialog or the
+// error box is open.
 void TForm1::FollowDayAndFiles() {
   pendingReload_ = new TPendingReload(this);
-  fileWatcher_ =
-      new TFolderWatcher(environment_.folder, {kSettingsFile, kNameDaysFile, kNotesFile}, this);
+  fileWatcher_ = new TFolderWatcher(environment_.folder, {kSettingsFile, kNameDaysFile, kNotesFile},
+                                    kPeopleFolder, this);
   dayWatcher_ = new TDayTurnWatcher(environment_.clock, this);
   connect(fileWatcher_, &TFolderWatcher::FilesChanged, this,
           [this] { pendingReload_->Ask(rrFilesChanged); });

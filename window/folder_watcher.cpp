@@ -1,7 +1,14 @@
 #include "window/folder_watcher.h"
 
-#include <QFile>
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "people/people_folder.h"
 #include "writing/working_folder.h"
 
 namespace kalmora {
@@ -19,7 +26,107 @@ bool operator==(const timespec& a, const timespec& b) {
 
 QString PathOf(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
+// In the working folder, only the contacts folder's own entry counts.
+constexpr std::uint32_t kFolderEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_ONLYDIR;
+// In the contacts folder and the folders in it: their entries, each
+// written or its attributes changed (a chmod makes a card unreadable), and
+// the folder itself gone. Reading a card (IN_OPEN, IN_ACCESS) is no event.
+constexpr std::uint32_t kPeopleEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
+                                        IN_ONLYDIR;
+
+bool IsFolderPath(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
+
+TPeopleFolderWatch::TPeopleFolderWatch(const std::string& folder, const std::string& people,
+                                       QObject* parent)
+    : QObject(parent), folder_(folder), people_(people), peoplePath_(InFolder(folder, people)) {
+  // Without inotify (its instances used up) the contacts are read at a
+  // Reload only; the window still works.
+  inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_ < 0) return;
+  folderWatch_ = ::inotify_add_watch(inotify_, folder_.c_str(), kFolderEvents);
+  WatchFolders();
+  notifier_ = std::make_unique<QSocketNotifier>(inotify_, QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+    ReadEvents();
+    if (changed_) emit Stirred();
+  });
+}
+
+TPeopleFolderWatch::~TPeopleFolderWatch() {
+  notifier_.reset();
+  if (inotify_ >= 0) ::close(inotify_);
+}
+
+bool TPeopleFolderWatch::TakeChange() {
+  ReadEvents();
+  if (!changed_) return false;
+  changed_ = false;
+  // A folder made, linked or renamed in is watched from now on; what was
+  // written into it before is read by the load that this change brings.
+  WatchFolders();
+  return true;
+}
+
+void TPeopleFolderWatch::ReadEvents() {
+  if (inotify_ < 0) return;
+  alignas(inotify_event) char events[4096];
+  for (;;) {
+    ssize_t count = ::read(inotify_, events, sizeof events);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;  // EAGAIN: all read
+    for (char* at = events; at < events + count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (Counts(event->wd, event->mask, event->len ? event->name : "")) changed_ = true;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+}
+
+bool TPeopleFolderWatch::Counts(int watch, std::uint32_t mask, const char* name) const {
+  if (mask & IN_Q_OVERFLOW) return true;  // events lost: any of them may have counted
+  if (mask & IN_IGNORED) return false;    // a watch ended (its folder's end has counted)
+  if (watch == folderWatch_) return name == people_;
+  if (mask & (IN_DELETE_SELF | IN_MOVE_SELF)) return true;
+  if (IsCardFileName(name)) return true;
+  if (watch != peopleWatch_ || name[0] == '\0' || name[0] == '.') return false;
+  // In the contacts folder, a folder or a link to one, made or gone.
+  if (mask & IN_ISDIR) return true;
+  for (const auto& [innerWatch, innerName] : innerWatches_)
+    if (innerName == name) return true;
+  return IsFolderPath(InFolder(peoplePath_, name));
+}
+
+void TPeopleFolderWatch::WatchFolders() {
+  std::map<int, std::string> inner;
+  int people = ::inotify_add_watch(inotify_, peoplePath_.c_str(), kPeopleEvents);
+  if (DIR* dir = people >= 0 ? ::opendir(peoplePath_.c_str()) : nullptr) {
+    while (dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name[0] == '.' || IsCardFileName(name)) continue;
+      bool folder =
+          entry->d_type == DT_DIR || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                                      IsFolderPath(InFolder(peoplePath_, name)));
+      if (!folder) continue;
+      int watch = ::inotify_add_watch(inotify_, InFolder(peoplePath_, name).c_str(), kPeopleEvents);
+      if (watch >= 0 && watch != people) inner.emplace(watch, name);
+    }
+    ::closedir(dir);
+  }
+  // Watches of folders no longer there, or not in the contacts folder now.
+  for (const auto& [watch, name] : innerWatches_)
+    if (watch != people && !inner.contains(watch)) ::inotify_rm_watch(inotify_, watch);
+  if (peopleWatch_ >= 0 && peopleWatch_ != people && !inner.contains(peopleWatch_))
+    ::inotify_rm_watch(inotify_, peopleWatch_);
+  peopleWatch_ = people;
+  innerWatches_ = std::move(inner);
+}
 
 bool TFolderWatcher::TIdentity::operator==(const TIdentity& other) const {
   return exists == other.exists && device == other.device && inode == other.inode &&
@@ -27,7 +134,7 @@ bool TFolderWatcher::TIdentity::operator==(const TIdentity& other) const {
 }
 
 TFolderWatcher::TFolderWatcher(const std::string& folder, std::vector<std::string> names,
-                               QObject* parent)
+                               const std::string& people, QObject* parent)
     : QObject(parent), folder_(folder), names_(std::move(names)) {
   quiet_.setSingleShot(true);
   quiet_.setInterval(kQuietMs);
@@ -41,10 +148,17 @@ TFolderWatcher::TFolderWatcher(const std::string& folder, std::vector<std::strin
   WatchFiles();
   connect(&watch_, &QFileSystemWatcher::directoryChanged, this, [this] { Stirred(); });
   connect(&watch_, &QFileSystemWatcher::fileChanged, this, [this] { Stirred(); });
+  if (!people.empty()) {
+    people_ = new TPeopleFolderWatch(folder_, people, this);
+    connect(people_, &TPeopleFolderWatch::Stirred, this, [this] { Stirred(); });
+  }
   Snapshot();
 }
 
-void TFolderWatcher::Snapshot() { shown_ = Identities(); }
+void TFolderWatcher::Snapshot() {
+  shown_ = Identities();
+  if (people_) people_->TakeChange();
+}
 
 void TFolderWatcher::TakeIfCreated(const std::string& name) {
   std::vector<TIdentity> now = Identities();
@@ -62,8 +176,9 @@ void TFolderWatcher::Settled() {
   longest_.stop();
   // A file replaced by a rename is a new file, whose watch ends with the old one.
   WatchFiles();
+  bool peopleChanged = people_ && people_->TakeChange();
   std::vector<TIdentity> now = Identities();
-  if (now == shown_) return;
+  if (now == shown_ && !peopleChanged) return;
   shown_ = std::move(now);
   emit FilesChanged();
 }

@@ -4,23 +4,66 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kalmora {
 
+// Tells of every change that a reading of the contacts folder would see: a
+// card file (*.vcf, not hidden) written, added, renamed or removed in it or
+// directly in a folder in it or linked from it, such a folder made or
+// removed, and the contacts folder itself made or removed. One inotify watch
+// a folder and none a file: a folder's watch tells of its files' writes too,
+// by name, so that a vdir of thousands of cards costs a handful of watches
+// and an editor's swap file beside a card none.
+class TPeopleFolderWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  // `folder` is the working folder, `people` the name of its contacts folder.
+  TPeopleFolderWatch(const std::string& folder, const std::string& people,
+                     QObject* parent = nullptr);
+  ~TPeopleFolderWatch() override;
+
+  // Whether a change came since the last call (or since the start), reading
+  // what is still waiting; the folders are watched as they are now.
+  bool TakeChange();
+
+ signals:
+  void Stirred();
+
+ private:
+  void ReadEvents();
+  bool Counts(int watch, std::uint32_t mask, const char* name) const;
+  void WatchFolders();
+
+  std::string folder_;
+  std::string people_;
+  std::string peoplePath_;
+  int inotify_ = -1;
+  int folderWatch_ = -1;
+  int peopleWatch_ = -1;
+  std::map<int, std::string> innerWatches_;  // a folder in the contacts folder, by its name
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool changed_ = false;
+};
+
 // Tells when one of the named files of a folder was changed on disk: saved
 // in place, replaced by a rename (as editors and sync tools save), created
-// or removed. A burst of changes is told once, after a short quiet spell.
-// Other files of the folder (temporaries, locks) never count, nor does a
-// change already there at the last Snapshot.
+// or removed; and, given the name of its contacts folder, when a card in it
+// was (as TPeopleFolderWatch says). A burst of changes is told once, after
+// a short quiet spell. Other files of the folder (temporaries, locks) never
+// count, nor does a change already there at the last Snapshot.
 class TFolderWatcher : public QObject {
   Q_OBJECT
 
  public:
   TFolderWatcher(const std::string& folder, std::vector<std::string> names,
-                 QObject* parent = nullptr);
+                 const std::string& people = {}, QObject* parent = nullptr);
 
   // The files as they are now are the ones the window shows; taken before a
   // load reads them, so that a change during the load still counts.
@@ -52,6 +95,7 @@ class TFolderWatcher : public QObject {
   std::vector<std::string> names_;
   std::vector<TIdentity> shown_;
   QFileSystemWatcher watch_;
+  TPeopleFolderWatch* people_ = nullptr;
   QTimer quiet_;    // restarted by every change
   QTimer longest_;  // bounds the wait under a stream of changes
 };

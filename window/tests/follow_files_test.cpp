@@ -1,18 +1,22 @@
-// The window follows its files: a change saved from outside shows within a
-// second, the current row's date kept; a burst of changes gives one reload;
-// other files of the folder give none; an open dialog holds it back.
+// The window follows its files and its contacts: a change saved from
+// outside shows within a second, the current row's date kept; a burst of
+// changes gives one reload; other files of the folder give none; an open
+// dialog holds it back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -160,6 +164,146 @@ TEST_F(FollowFilesTest, AnOpenDialogHoldsTheReloadUntilItCloses) {
     EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
   }
+}
+
+// The contacts of lide/ as a person's tools change them, on the window of
+// Saturday 26 December 2026: rows 2 to 7 are the 26th to the 31st.
+class FollowPeopleTest : public FollowFilesTest {
+ protected:
+  static std::string Card(const std::string& name, const std::string& birthday) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + birthday +
+           "\r\nEND:VCARD\r\n";
+  }
+  static bool WarningShownOf(const std::string& file) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(widget);
+          box && box->objectName() == "PeopleWarning" && box->isVisible() &&
+          box->text().contains(QString::fromStdString(file)))
+        return true;
+    return false;
+  }
+  void MakeFolder(const std::string& name) {
+    ASSERT_EQ(::mkdir(folder_.Path(name).c_str(), 0700), 0) << name;
+  }
+};
+
+TEST_F(FollowPeopleTest, EachChangeOfTheContactsShowsOnceWithinASecond) {
+  auto form = OpenOnTheLastDay();
+  form->show();
+  auto rowIs = [&](int row, const char* text) {
+    return [&form, row, text] { return Cell(*form, row, kNotesColumn) == text; };
+  };
+  std::string people = folder_.Path("lide");
+  struct {
+    const char* how;
+    std::function<void()> change;
+    std::function<bool()> shown;
+  } steps[] = {
+      {"lide/ made, a card in it",
+       [&] {
+         MakeFolder("lide.new");
+         folder_.Write("lide.new/petr.vcf", Card("Petr Novák", "19801228"));
+         ASSERT_EQ(std::rename(folder_.Path("lide.new").c_str(), people.c_str()), 0);
+       },
+       rowIs(4, "narozeniny: Petr Novák (46)")},
+      {"a card saved by rename",
+       [&] { WriteByRename(people + "/eva.vcf", Card("Eva Malá", "--1229")); },
+       rowIs(5, "narozeniny: Eva Malá")},
+      {"a card edited in place, now a name day's",
+       [&] { WriteInPlace(people + "/petr.vcf", Card("Silvestr Novák", "19801228")); },
+       rowIs(7, "svátek: Silvestr Novák")},
+      {"a vdir's folder made, a card saved into it",
+       [&] {
+         MakeFolder("lide/osobni");
+         WriteByRename(people + "/osobni/jan.vcf", Card("Jan Dvořák", "--1230"));
+       },
+       rowIs(6, "narozeniny: Jan Dvořák")},
+      {"a card of the vdir edited in place",
+       [&] { WriteInPlace(people + "/osobni/jan.vcf", Card("Jan Dvořák", "--1227")); },
+       rowIs(3, "narozeniny: Jan Dvořák")},
+      {"a folder elsewhere linked in",
+       [&] {
+         MakeFolder("jinde");
+         folder_.Write("jinde/alena.vcf", Card("Alena Veselá", "--1226"));
+         ASSERT_EQ(::symlink(folder_.Path("jinde").c_str(), (people + "/jinde").c_str()), 0);
+       },
+       rowIs(2, "narozeniny: Alena Veselá")},
+      {"a card of the linked folder edited in place",
+       [&] { WriteInPlace(folder_.Path("jinde/alena.vcf"), Card("Alena Nová", "--1226")); },
+       rowIs(2, "narozeniny: Alena Nová")},
+      {"a card that cannot be read saved",
+       [&] { WriteByRename(people + "/zly.vcf", "BEGIN:VCARD\nVERSION:3.0\n\x01\nEND:VCARD\n"); },
+       [&] { return WarningShownOf(people + "/zly.vcf"); }},
+      {"a card removed", [&] { ::unlink((people + "/eva.vcf").c_str()); }, rowIs(5, "")},
+      {"lide/ removed", [&] { std::filesystem::remove_all(people); },
+       [&] { return rowIs(4, "")() && rowIs(3, "")() && rowIs(2, "")(); }},
+  };
+  int reloads = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.how);
+    QElapsedTimer clock;
+    clock.start();
+    step.change();
+    ASSERT_TRUE(QTest::qWaitFor(step.shown, 3000));
+    std::printf("%s: shown after %lld ms\n", step.how, static_cast<long long>(clock.elapsed()));
+    EXPECT_LE(clock.elapsed(), 1000);
+    QTest::qWait(700);  // time for a second reload, which must not come
+    EXPECT_EQ(Reloads(), ++reloads);
+  }
+  EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+}
+
+// What the reading of the contacts passes over changes nothing: hidden
+// files (an editor's swap file, a sync tool's temporary), files that are
+// no cards, a folder inside a vdir's folder, and the load's own reading.
+// The vdir's folder that was there at the start is followed.
+TEST_F(FollowPeopleTest, WhatTheContactsDoNotHoldGivesNoReload) {
+  MakeFolder("lide");
+  MakeFolder("lide/osobni");
+  folder_.Write("lide/osobni/jan.vcf", Card("Jan Dvořák", "--1230"));
+  auto form = OpenOnTheLastDay();
+  form->show();
+  ASSERT_EQ(Cell(*form, 6, kNotesColumn), "narozeniny: Jan Dvořák");
+  for (int save = 0; save < 3; ++save) {
+    WriteInPlace(folder_.Path("lide/.jan.vcf.swp"), std::string(100 * (save + 1), 'x'));
+    QTest::qWait(50);
+  }
+  WriteByRename(folder_.Path("lide/osobni/.vdirsyncer-tmp"), Card("Jan Dvořák", "--1227"));
+  folder_.Write("lide/poznamky.txt", "Kdo je kdo\n");
+  folder_.Write("lide/osobni/seznam.txt", "Jan\n");
+  MakeFolder("lide/osobni/stare");
+  folder_.Write("lide/osobni/stare/jan.vcf", Card("Jan Dvořák", "--1227"));
+  QTest::qWait(1000);
+  EXPECT_EQ(Reloads(), 0);
+
+  WriteInPlace(folder_.Path("lide/osobni/jan.vcf"), Card("Jan Dvořák", "--1227"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Cell(*form, 3, kNotesColumn) == "narozeniny: Jan Dvořák"; }, 1000));
+  QTest::qWait(700);
+  EXPECT_EQ(Reloads(), 1);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+}
+
+TEST_F(FollowPeopleTest, AnOpenDialogHoldsTheContactsUntilItCloses) {
+  MakeFolder("lide");
+  auto form = OpenOnTheLastDay();
+  form->show();
+  QString shownWhileOpen;
+  QTimer::singleShot(0, [&] {
+    auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(open, nullptr);
+    WriteByRename(folder_.Path("lide/petr.vcf"), Card("Petr Novák", "19801228"));
+    QTest::qWait(1200);
+    shownWhileOpen = Cell(*form, 4, kNotesColumn);
+    open->reject();
+  });
+  form->NewNote1->trigger();
+  EXPECT_EQ(shownWhileOpen, "");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Cell(*form, 4, kNotesColumn) == "narozeniny: Petr Novák (46)"; }, 1000));
+  EXPECT_EQ(Reloads(), 1);
+  EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
 }
 
 }  // namespace
