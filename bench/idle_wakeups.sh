@@ -15,6 +15,9 @@ work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/folder" "$work/home" && mkdir -m 700 "$work/run"
 cp "$root/data/svatky.ini" "$root/data/poznamky.ini" "$work/folder/"
+mkdir -p "$work/folder/lide/osobni"
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Petr Novák\r\nBDAY:19801228\r\nEND:VCARD\r\n' \
+  > "$work/folder/lide/osobni/petr.vcf"
 "$root/testing/settings-file" "$work/folder/setup.ini"
 HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config \
   XDG_DATA_HOME=$work/home/.local/share XDG_STATE_HOME=$work/home/.local/state \

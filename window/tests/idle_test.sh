@@ -1,5 +1,6 @@
 #!/bin/sh
-# Following the files and the day costs no wake-up while nothing changes:
+# Following the files, the contacts and the day costs no wake-up while
+# nothing changes (nor does the window's own reading of the cards):
 # once the window has settled, none of its threads wakes in 10 s of idling
 # (Qt's pooled threads, which end on their own after a while, aside). A
 # thread's wake-ups are its voluntary context switches.
@@ -9,7 +10,13 @@ kalmora=$1
 data=$2
 . "$(dirname "$0")/window_keys.sh"
 ship_files "$stage/folder"
+mkdir -p "$stage/folder/lide/osobni"
+card() { printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%s\r\nBDAY:19801228\r\nEND:VCARD\r\n' "$1"; }
+card "Petr Novák" > "$stage/folder/lide/osobni/petr.vcf"
 start_window --folder "$stage/folder"
+# A sync saves the card again: the reload it brings is the last.
+card "Petr Nový" > "$stage/folder/lide/osobni/.petr.tmp"
+mv "$stage/folder/lide/osobni/.petr.tmp" "$stage/folder/lide/osobni/petr.vcf"
 # Each thread's wake-ups so far, as "TID COUNT", but Qt's pooled ones.
 wakeups() {
   for task in /proc/"$pid"/task/*; do
