@@ -45,12 +45,12 @@ bool IsFolderPath(const std::string& path) {
 
 TPeopleFolderWatch::TPeopleFolderWatch(const std::string& folder, const std::string& people,
                                        QObject* parent)
-    : QObject(parent), folder_(folder), people_(people), peoplePath_(InFolder(folder, people)) {
+    : QObject(parent), people_(people), peoplePath_(InFolder(folder, people)) {
   // Without inotify (its instances used up) the contacts are read at a
   // Reload only; the window still works.
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify_ < 0) return;
-  folderWatch_ = ::inotify_add_watch(inotify_, folder_.c_str(), kFolderEvents);
+  folderWatch_ = ::inotify_add_watch(inotify_, folder.c_str(), kFolderEvents);
   WatchFolders();
   notifier_ = std::make_unique<QSocketNotifier>(inotify_, QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
@@ -93,39 +93,41 @@ bool TPeopleFolderWatch::Counts(int watch, std::uint32_t mask, const char* name)
   if (mask & IN_Q_OVERFLOW) return true;  // events lost: any of them may have counted
   if (mask & IN_IGNORED) return false;    // a watch ended (its folder's end has counted)
   if (watch == folderWatch_) return name == people_;
-  if (mask & (IN_DELETE_SELF | IN_MOVE_SELF)) return true;
+  // A watched folder itself: gone, moved, or made readable or not.
+  if (name[0] == '\0') return (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB)) != 0;
   if (IsCardFileName(name)) return true;
-  if (watch != peopleWatch_ || name[0] == '\0' || name[0] == '.') return false;
+  if (watch != peopleWatch_ || name[0] == '.') return false;
   // In the contacts folder, a folder or a link to one, made or gone.
-  if (mask & IN_ISDIR) return true;
-  for (const auto& [innerWatch, innerName] : innerWatches_)
-    if (innerName == name) return true;
-  return IsFolderPath(InFolder(peoplePath_, name));
+  return (mask & IN_ISDIR) || innerNames_.contains(name) ||
+         IsFolderPath(InFolder(peoplePath_, name));
 }
 
+// The folders that the reading of the contacts goes into, as it finds them:
+// not hidden, not named as a card, a folder or a link to one.
 void TPeopleFolderWatch::WatchFolders() {
-  std::map<int, std::string> inner;
+  std::set<int> watches;
+  std::set<std::string> innerNames;
   int people = ::inotify_add_watch(inotify_, peoplePath_.c_str(), kPeopleEvents);
   if (DIR* dir = people >= 0 ? ::opendir(peoplePath_.c_str()) : nullptr) {
+    watches.insert(people);
     while (dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
+      std::string name = entry->d_name, path = InFolder(peoplePath_, name);
       if (name[0] == '.' || IsCardFileName(name)) continue;
-      bool folder =
-          entry->d_type == DT_DIR || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                                      IsFolderPath(InFolder(peoplePath_, name)));
-      if (!folder) continue;
-      int watch = ::inotify_add_watch(inotify_, InFolder(peoplePath_, name).c_str(), kPeopleEvents);
-      if (watch >= 0 && watch != people) inner.emplace(watch, name);
+      bool mayBeFolder = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+      if (entry->d_type != DT_DIR && !(mayBeFolder && IsFolderPath(path))) continue;
+      innerNames.insert(name);
+      if (int watch = ::inotify_add_watch(inotify_, path.c_str(), kPeopleEvents); watch >= 0)
+        watches.insert(watch);
     }
     ::closedir(dir);
   }
-  // Watches of folders no longer there, or not in the contacts folder now.
-  for (const auto& [watch, name] : innerWatches_)
-    if (watch != people && !inner.contains(watch)) ::inotify_rm_watch(inotify_, watch);
-  if (peopleWatch_ >= 0 && peopleWatch_ != people && !inner.contains(peopleWatch_))
-    ::inotify_rm_watch(inotify_, peopleWatch_);
+  // Watches of folders gone or no longer in the contacts folder; the working
+  // folder's stays, whatever a link in it leads to.
+  for (int watch : watches_)
+    if (!watches.contains(watch) && watch != folderWatch_) ::inotify_rm_watch(inotify_, watch);
   peopleWatch_ = people;
-  innerWatches_ = std::move(inner);
+  watches_ = std::move(watches);
+  innerNames_ = std::move(innerNames);
 }
 
 bool TFolderWatcher::TIdentity::operator==(const TIdentity& other) const {

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,13 +41,13 @@ class TPeopleFolderWatch : public QObject {
   bool Counts(int watch, std::uint32_t mask, const char* name) const;
   void WatchFolders();
 
-  std::string folder_;
   std::string people_;
   std::string peoplePath_;
   int inotify_ = -1;
-  int folderWatch_ = -1;
+  int folderWatch_ = -1;  // the working folder, for the contacts folder's own entry
   int peopleWatch_ = -1;
-  std::map<int, std::string> innerWatches_;  // a folder in the contacts folder, by its name
+  std::set<int> watches_;             // the contacts folder's and those of the folders in it
+  std::set<std::string> innerNames_;  // the folders in it, or links to them
   std::unique_ptr<QSocketNotifier> notifier_;
   bool changed_ = false;
 };

@@ -231,12 +231,13 @@ TEST_F(FollowPeopleTest, EachChangeOfTheContactsShowsOnceWithinASecond) {
       {"a card of the linked folder edited in place",
        [&] { WriteInPlace(folder_.Path("jinde/alena.vcf"), Card("Alena Nová", "--1226")); },
        rowIs(2, "narozeniny: Alena Nová")},
+      {"the link removed", [&] { ::unlink((people + "/jinde").c_str()); }, rowIs(2, "")},
       {"a card that cannot be read saved",
        [&] { WriteByRename(people + "/zly.vcf", "BEGIN:VCARD\nVERSION:3.0\n\x01\nEND:VCARD\n"); },
        [&] { return WarningShownOf(people + "/zly.vcf"); }},
       {"a card removed", [&] { ::unlink((people + "/eva.vcf").c_str()); }, rowIs(5, "")},
       {"lide/ removed", [&] { std::filesystem::remove_all(people); },
-       [&] { return rowIs(4, "")() && rowIs(3, "")() && rowIs(2, "")(); }},
+       [&] { return rowIs(4, "")() && rowIs(3, "")(); }},
   };
   int reloads = 0;
   for (const auto& step : steps) {
