@@ -111,11 +111,13 @@ void TPeopleFolderWatch::WatchFolders() {
   if (DIR* dir = people >= 0 ? ::opendir(peoplePath_.c_str()) : nullptr) {
     watches.insert(people);
     while (dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name, path = InFolder(peoplePath_, name);
+      // Most entries of a vdir kept in lide/ itself are cards: passed by name.
+      std::string_view name = entry->d_name;
       if (name[0] == '.' || IsCardFileName(name)) continue;
+      std::string path = InFolder(peoplePath_, std::string(name));
       bool mayBeFolder = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
       if (entry->d_type != DT_DIR && !(mayBeFolder && IsFolderPath(path))) continue;
-      innerNames.insert(name);
+      innerNames.emplace(name);
       if (int watch = ::inotify_add_watch(inotify_, path.c_str(), kPeopleEvents); watch >= 0)
         watches.insert(watch);
     }
