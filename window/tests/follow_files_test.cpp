@@ -300,7 +300,7 @@ TEST_F(FollowPeopleTest, AnOpenDialogHoldsTheContactsUntilItCloses) {
     open->reject();
   });
   form->NewNote1->trigger();
-  EXPECT_EQ(shownWhileOpen, "");
+  EXPECT_TRUE(shownWhileOpen.isEmpty()) << shownWhileOpen.toStdString();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return Cell(*form, 4, kNotesColumn) == "narozeniny: Petr Novák (46)"; }, 1000));
   EXPECT_EQ(Reloads(), 1);
