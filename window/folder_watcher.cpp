@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 
 #include "people/people_folder.h"
 #include "writing/working_folder.h"
@@ -108,8 +107,8 @@ void TPeopleFolderWatch::WatchFolders() {
   std::set<int> watches;
   std::set<std::string> innerNames;
   int people = ::inotify_add_watch(inotify_, peoplePath_.c_str(), kPeopleEvents);
+  if (people >= 0) watches.insert(people);
   if (DIR* dir = people >= 0 ? ::opendir(peoplePath_.c_str()) : nullptr) {
-    watches.insert(people);
     while (dirent* entry = ::readdir(dir)) {
       // Most entries of a vdir kept in lide/ itself are cards: passed by name.
       std::string_view name = entry->d_name;
