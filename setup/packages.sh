@@ -1,5 +1,5 @@
 # The Debian packages that building and testing Kalmora needs.
-KALMORA_BUILD_PACKAGES="cmake g++ make pkg-config libglib2.0-dev nettle-dev libgtest-dev libbenchmark-dev qt6-base-dev qt6-qpa-plugins libgl-dev"
+KALMORA_BUILD_PACKAGES="cmake g++ make pkg-config libglib2.0-dev nettle-dev libgtest-dev libbenchmark-dev qt6-base-dev libfontconfig-dev qt6-qpa-plugins libgl-dev"
 # qt6ct and the fonts: the window is tested under a desktop's own colour
 # scheme and font, as users set them.
 # xdg-utils: the tests choose the desktop's editor with xdg-mime, as users do.

@@ -1,6 +1,7 @@
 #include "window/startup.h"
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "locale/qt/locale_conventions.h"
@@ -46,6 +49,30 @@ class TAfterFirstPaint : public QObject {
  private:
   std::chrono::milliseconds delay_;
   std::function<void()> action_;
+};
+
+// Qt's font database begins with fontconfig's configuration and the caches
+// of every installed font, a quarter of a start's instructions, once the
+// window's first widget asks for a font. Loaded on a thread of its own while
+// the files load and Qt starts, it is there when the window asks: fontconfig
+// keeps one configuration a process, which Qt's own FcInit then finds made.
+// Past the bound (caches being rebuilt after an install) Qt makes its own.
+class TFontConfigLoad {
+ public:
+  TFontConfigLoad() {
+    try {
+      loaded_ = std::async(std::launch::async, [] { FcInit(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: Qt loads the configuration itself, as without this.
+    }
+  }
+  void Wait() const {
+    if (loaded_.valid()) loaded_.wait_for(kBound);
+  }
+
+ private:
+  static constexpr std::chrono::seconds kBound{5};
+  std::future<void> loaded_;
 };
 
 bool Set(const char* variable) {
@@ -221,6 +248,7 @@ int RunKalmora(int argc, char** argv, TErrorBox errorBox) {
   TSingleInstance instance(environment.folder, std::getenv("XDG_RUNTIME_DIR"),
                            std::getenv("XDG_ACTIVATION_TOKEN"));
   if (instance.StartKind() == TSingleInstance::skRaised) return 0;
+  TFontConfigLoad fontConfig;
   // The files are read while Qt starts: with many notes that is most of a
   // start. The locale's conventions are the environment's, with or without
   // an application.
@@ -231,6 +259,7 @@ int RunKalmora(int argc, char** argv, TErrorBox errorBox) {
   opening.reset();
   SetApplicationIdentity();
 
+  fontConfig.Wait();
   TForm1 form(conventions, std::move(environment), startSwitch, nullptr, &preload);
   TAfterFirstPaint themeIcon(*form.report->viewport(), kThemeIconDelay, TakeThemeIcon);
   instance.Serve(form);
