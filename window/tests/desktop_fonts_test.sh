@@ -29,6 +29,15 @@ check() {
   # "Datum" and "Svátek" in the header stay a blank apart at least.
   set -- $gap
   [ "$2" -ge "$7" ] || fail "$theme, $font: the captions are $2 px apart, less than a blank"
+  # Kalmora's own start-up, which loads the fonts while Qt starts, shows the
+  # same font and the same captions as the window made alone.
+  env HOME="$stage" XDG_CONFIG_HOME="$stage/.config" QT_QPA_PLATFORMTHEME="$theme" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}$leaks" QT_QPA_PLATFORM=xcb \
+    timeout 30 xvfb-run -a "$probe" --status --through-start > "$stage/started" 2>/dev/null ||
+    fail "$theme, $font: the probe through the start-up failed"
+  grep -e '^font' -e '^captions' "$stage/probe" > "$stage/alone"
+  grep -e '^font' -e '^captions' "$stage/started" | cmp -s - "$stage/alone" ||
+    fail "$theme, $font: through the start-up $(tr '\n' ';' < "$stage/started")"
 }
 
 for points in 11 14; do

@@ -11,6 +11,10 @@
 //                           where none is named): the desktop's font, the
 //                           status bar's height and whether its text shows
 //                           whole, as a label with room for anything shows it
+//   start_probe --status --through-start
+//                           the same, of the window that Kalmora's own
+//                           start-up makes, at the list's first paint
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -18,11 +22,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
@@ -30,6 +36,7 @@
 #include "window/Unit1.h"
 #include "window/day_list_model.h"
 #include "window/error_box.h"
+#include "window/startup.h"
 #include "window/tests/ink.h"
 
 namespace {
@@ -75,6 +82,48 @@ void PrintStatusBar(kalmora::TForm1& form) {
               whole ? "whole" : "cut");
 }
 
+// Qt calls the start-up function below without arguments: whether the
+// start-up's window is the one to print is set here once, before the start.
+bool throughStart = false;
+
+// Prints the status bar's line of the start-up's window once the list has
+// been painted for the first time, and quits.
+class TPrintAtFirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* view = watched->parent() ? qobject_cast<QAbstractItemView*>(watched->parent()) : nullptr;
+    if (event->type() == QEvent::Paint && view && view->viewport() == watched &&
+        view->objectName() == "report") {
+      qApp->removeEventFilter(this);
+      auto* form = dynamic_cast<kalmora::TForm1*>(view->window());
+      QTimer::singleShot(0, qApp, [form] {
+        PrintStatusBar(*form);
+        QCoreApplication::quit();
+      });
+    }
+    return false;
+  }
+};
+
+void WatchTheStart() {
+  if (throughStart) qApp->installEventFilter(new TPrintAtFirstPaint(qApp));
+}
+Q_COREAPP_STARTUP_FUNCTION(WatchTheStart)
+
+int StatusThroughStart(char* program) {
+  std::string folder = std::filesystem::current_path().native();
+  char folderSwitch[] = "--folder";
+  char* arguments[] = {program, folderSwitch, folder.data(), nullptr};
+  int errors = 0;
+  int status =
+      kalmora::RunKalmora(3, arguments, [&](const QString& text, const QString&, std::uint64_t) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        ++errors;
+      });
+  return status == 0 && errors == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +133,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   // Only the program's own errors go out, not Qt's notes about the test machine.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  throughStart = statusBar && argc > 2 && std::strcmp(argv[2], "--through-start") == 0;
+  if (throughStart) return StatusThroughStart(argv[0]);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalmora");
   int errors = 0;
