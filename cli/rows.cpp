@@ -45,7 +45,10 @@ void LoadAll(const std::string& folder, const TDateConventions& conventions, TMo
              TLoadedFolder& loaded, std::optional<TCalendarDate> onlyNameDayOf) {
   LoadWorkingFolder(folder, TSettingsAccess::saReadOnly, conventions, now, loaded, {},
                     onlyNameDayOf);
-  LoadPeople(folder, loaded, UserCachePath());
+  // Where only one day's name day is loaded, only that day's celebrations are asked.
+  std::span<const TCalendarDate> onlyOn;
+  if (onlyNameDayOf) onlyOn = std::span(&*onlyNameDayOf, 1);
+  LoadPeople(folder, loaded, UserCachePath(), onlyOn);
 }
 
 void KeepListedCopies(const TOutputSource& source, const TLoadedFolder& loaded) {

@@ -29,7 +29,7 @@ TRowsRequest ParseRowsRequest(std::string_view option, TArguments arguments, boo
 
 // The working folder as the window loads it, but writing nothing: each text
 // output keeps what it loaded; with `onlyNameDayOf`, only that day's name
-// days, for an output that shows no other.
+// days and contacts' celebrations, for an output that shows no other.
 void LoadAll(const std::string& folder, const TDateConventions& conventions, TMoment now,
              TLoadedFolder& loaded, std::optional<TCalendarDate> onlyNameDayOf = std::nullopt);
 

@@ -1,5 +1,6 @@
 #include "people/celebrations.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "search/search_form.h"
@@ -41,6 +42,8 @@ std::vector<std::string_view> CelebratedNames(const TContact& contact) {
   for (const std::string& nickname : contact.nicknames) names.push_back(nickname);
   return names;
 }
+
+std::size_t SlotOf(unsigned day, unsigned month) { return (month - 1) * 31 + (day - 1); }
 
 std::string ShownNameOf(const TContact& contact) {
   if (!contact.formattedName.empty()) return contact.formattedName;
@@ -119,6 +122,41 @@ void TCelebrations::ForEachPiece(const TCalendarDate& date,
     piece(names_[born[i].person]);
     if (born[i].year != 0) piece(" (" + std::to_string(date.year - born[i].year) + ")");
   }
+}
+
+std::uint32_t NameMark(std::string_view name) {
+  // FNV-1a of the fold: the same on every run, as the cache outlives one.
+  std::uint32_t mark = 2166136261u;
+  for (char c : SearchForm(name)) mark = (mark ^ static_cast<unsigned char>(c)) * 16777619u;
+  return mark;
+}
+
+std::vector<std::uint32_t> TNameMarker::MarksOf(const TContact& contact) {
+  std::vector<std::uint32_t> marks;
+  for (std::string_view name : CelebratedNames(contact)) {
+    auto known = marks_.find(std::string(name));
+    if (known == marks_.end()) known = marks_.emplace(name, NameMark(name)).first;
+    marks.push_back(known->second);
+  }
+  return marks;
+}
+
+TContactSieve::TContactSieve(const TNameDayTable& nameDays, std::span<const TCalendarDate> dates) {
+  for (const TCalendarDate& date : dates) {
+    bornOn_[SlotOf(date.day, date.month)] = true;
+    // 29 February's birthdays fall on 28 February in common years.
+    if (date.month == 2 && date.day == 28) bornOn_[SlotOf(29, 2)] = true;
+    for (std::string_view name : NamesOfDay(nameDays.Slot(DayOf(date), MonthOf(date))))
+      marks_.push_back(NameMark(name));
+  }
+}
+
+bool TContactSieve::Passes(std::optional<TBirthday> born,
+                           std::span<const std::uint32_t> marks) const {
+  if (born && bornOn_[SlotOf(born->day, born->month)]) return true;
+  for (std::uint32_t mark : marks)
+    if (std::find(marks_.begin(), marks_.end(), mark) != marks_.end()) return true;
+  return false;
 }
 
 std::string TCelebrations::TextOn(const TCalendarDate& date) const {

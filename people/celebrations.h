@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "daylist/day_texts.h"
@@ -45,6 +47,37 @@ class TCelebrations : public TDayTexts {
   std::vector<std::string> names_;  // as shown, one a person
   std::array<std::vector<std::uint32_t>, TNameDayTable::kSlots> nameDays_;
   std::array<std::vector<TBorn>, TNameDayTable::kSlots> birthdays_;
+};
+
+// A celebrated name's mark, as the contact cache keeps it beside a contact:
+// one number for its fold, so equal folds have equal marks (and, seldom,
+// two folds share one).
+std::uint32_t NameMark(std::string_view name);
+
+// The marks of the names a contact celebrates, each spelling folded once
+// however many contacts share it.
+class TNameMarker {
+ public:
+  std::vector<std::uint32_t> MarksOf(const TContact& contact);
+
+ private:
+  std::unordered_map<std::string, std::uint32_t> marks_;
+};
+
+// Which contacts may celebrate on a few dates, told without their names:
+// those born on one of the dates' days and those with a mark of one of
+// the dates' names. It lets through every one who celebrates on them (and
+// may let a few more, whom TCelebrations then passes over), so
+// TCelebrations of what it lets through says on those dates what
+// TCelebrations of all says.
+class TContactSieve {
+ public:
+  TContactSieve(const TNameDayTable& nameDays, std::span<const TCalendarDate> dates);
+  bool Passes(std::optional<TBirthday> born, std::span<const std::uint32_t> marks) const;
+
+ private:
+  std::array<bool, TNameDayTable::kSlots> bornOn_{};
+  std::vector<std::uint32_t> marks_;
 };
 
 }  // namespace kalmora

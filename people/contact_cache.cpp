@@ -15,7 +15,9 @@ namespace {
 // The cache file: the magic with its version, the checksum and length of
 // what follows, then the entries, every number in this machine's order (the
 // cache never leaves it).
-constexpr std::string_view kMagic = "kalmora contacts cache 1\n";
+// A contact's birthday and its names' marks come first, so that a load
+// that needs only a few dates' contacts passes the others over unread.
+constexpr std::string_view kMagic = "kalmora contacts cache 2\n";
 constexpr std::size_t kHeaderSize = kMagic.size() + 2 * sizeof(std::uint64_t);
 constexpr std::size_t kLargestCache = 512 * 1024 * 1024;
 constexpr std::size_t kLongestWarning = 4096;
@@ -71,13 +73,26 @@ class TDecoder {
     at_ += sizeof number;
     return number;
   }
-  std::string TakeText(std::size_t longest) {
+  std::string_view TakeTextView(std::size_t longest) {
     auto size = Take<std::uint32_t>();
     if (size > longest) failed_ = true;
     if (failed_ || !Has(size)) return {};
-    std::string text(bytes_.substr(at_, size));
+    std::string_view text = bytes_.substr(at_, size);
     at_ += size;
     return text;
+  }
+  std::string TakeText(std::size_t longest) { return std::string(TakeTextView(longest)); }
+  void SkipText(std::size_t longest) {
+    auto size = Take<std::uint32_t>();
+    if (size > longest) failed_ = true;
+    if (Has(size)) at_ += size;
+  }
+  // The next `size` bytes as they are.
+  std::string_view TakeBytes(std::size_t size) {
+    if (!Has(size)) return {};
+    std::string_view bytes = bytes_.substr(at_, size);
+    at_ += size;
+    return bytes;
   }
   std::size_t TakeCount(std::size_t most) {
     auto count = Take<std::uint32_t>();
@@ -117,26 +132,24 @@ TCardFileIdentity TakeIdentity(TDecoder& in) {
   return identity;
 }
 
-void PutContact(TEncoder& out, const TContact& contact) {
-  out.Put(contact.formattedName);
-  out.Put(contact.givenName);
-  out.Put(contact.familyName);
-  out.Put(static_cast<std::uint32_t>(contact.nicknames.size()));
-  for (const std::string& nickname : contact.nicknames) out.Put(nickname);
+void PutContact(TEncoder& out, const TContact& contact, TNameMarker& marker) {
   TBirthday birthday = contact.birthday.value_or(TBirthday{});
   out.Put(static_cast<std::uint8_t>(contact.birthday.has_value()));
   out.Put(birthday.year);
   out.Put(birthday.month);
   out.Put(birthday.day);
+  std::vector<std::uint32_t> marks = marker.MarksOf(contact);
+  out.Put(static_cast<std::uint32_t>(marks.size()));
+  for (std::uint32_t mark : marks) out.Put(mark);
+  out.Put(contact.formattedName);
+  out.Put(contact.givenName);
+  out.Put(contact.familyName);
+  out.Put(static_cast<std::uint32_t>(contact.nicknames.size()));
+  for (const std::string& nickname : contact.nicknames) out.Put(nickname);
 }
 
-TContact TakeContact(TDecoder& in) {
-  TContact contact;
-  contact.formattedName = in.TakeText(kLongestContactName);
-  contact.givenName = in.TakeText(kLongestContactName);
-  contact.familyName = in.TakeText(kLongestContactName);
-  contact.nicknames.resize(in.TakeCount(kLongestCardLine));
-  for (std::string& nickname : contact.nicknames) nickname = in.TakeText(kLongestContactName);
+// A contact's birthday and its names' marks, into `marks`.
+std::optional<TBirthday> TakeBirthdayAndMarks(TDecoder& in, std::vector<std::uint32_t>& marks) {
   auto hasBirthday = in.Take<std::uint8_t>();
   TBirthday birthday{.year = in.Take<std::uint16_t>(),
                      .month = in.Take<std::uint16_t>(),
@@ -144,8 +157,24 @@ TContact TakeContact(TDecoder& in) {
   if (hasBirthday > 1 || (hasBirthday && (birthday.month < 1 || birthday.month > 12 ||
                                           birthday.day < 1 || birthday.day > 31)))
     in.Fail();
-  if (hasBirthday) contact.birthday = birthday;
-  return contact;
+  marks.resize(in.TakeCount(kLongestCardLine));
+  for (std::uint32_t& mark : marks) mark = in.Take<std::uint32_t>();
+  if (!hasBirthday) return std::nullopt;
+  return birthday;
+}
+
+void TakeNames(TDecoder& in, TContact& contact) {
+  contact.formattedName = in.TakeText(kLongestContactName);
+  contact.givenName = in.TakeText(kLongestContactName);
+  contact.familyName = in.TakeText(kLongestContactName);
+  contact.nicknames.resize(in.TakeCount(kLongestCardLine));
+  for (std::string& nickname : contact.nicknames) nickname = in.TakeText(kLongestContactName);
+}
+
+void SkipNames(TDecoder& in) {
+  for (int name = 0; name < 3; ++name) in.SkipText(kLongestContactName);
+  std::size_t nicknames = in.TakeCount(kLongestCardLine);
+  for (std::size_t i = 0; i < nicknames && !in.Failed(); ++i) in.SkipText(kLongestContactName);
 }
 
 // The whole of an open file, read into room that is not zeroed first.
@@ -224,15 +253,44 @@ TCardFileIdentity CardFileIdentity(const struct stat& status) {
           .changedNs = Nanoseconds(status.st_ctim)};
 }
 
+std::vector<TContact> TCachedCardFile::Contacts(const TContactSieve* sieve) const {
+  std::vector<TContact> contacts;
+  contacts.reserve(sieve ? 0 : encoded.count);
+  TDecoder in(encoded.bytes);
+  std::vector<std::uint32_t> marks;
+  for (std::uint32_t i = 0; i < encoded.count && !in.Failed(); ++i) {
+    std::optional<TBirthday> birthday = TakeBirthdayAndMarks(in, marks);
+    if (sieve && !sieve->Passes(birthday, marks)) {
+      SkipNames(in);
+      continue;
+    }
+    TContact& contact = contacts.emplace_back();
+    contact.birthday = birthday;
+    TakeNames(in, contact);
+  }
+  return contacts;
+}
+
 std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries) {
   TEncoder out;
+  TNameMarker marker;
   out.Bytes().append(kHeaderSize, '\0');
   out.Put(static_cast<std::uint32_t>(entries.size()));
   for (const TCardFileEntry& entry : entries) {
     out.Put(entry.name);
     PutIdentity(out, entry.identity);
-    out.Put(static_cast<std::uint32_t>(entry.contacts.size()));
-    for (const TContact& contact : entry.contacts) PutContact(out, contact);
+    if (entry.encodedContacts) {
+      out.Put(static_cast<std::uint32_t>(entry.encodedContacts->count));
+      out.Put(static_cast<std::uint64_t>(entry.encodedContacts->bytes.size()));
+      out.Bytes().append(entry.encodedContacts->bytes);
+    } else {
+      out.Put(static_cast<std::uint32_t>(entry.contacts.size()));
+      std::size_t lengthAt = out.Bytes().size();
+      out.Put(std::uint64_t{0});
+      for (const TContact& contact : entry.contacts) PutContact(out, contact, marker);
+      std::uint64_t length = out.Bytes().size() - lengthAt - sizeof length;
+      std::memcpy(out.Bytes().data() + lengthAt, &length, sizeof length);
+    }
     out.Put(static_cast<std::uint32_t>(entry.warnings.size()));
     for (const TCardWarning& warning : entry.warnings) {
       out.Put(static_cast<std::uint64_t>(warning.line));
@@ -247,7 +305,7 @@ std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries) {
   return std::move(bytes);
 }
 
-std::optional<std::unordered_map<std::string, TCachedCardFile>> DecodeContactCache(
+std::optional<std::unordered_map<std::string_view, TCachedCardFile>> DecodeContactCache(
     std::string_view bytes) {
   if (bytes.size() < kHeaderSize || !bytes.starts_with(kMagic)) return std::nullopt;
   std::uint64_t header[2];
@@ -255,21 +313,29 @@ std::optional<std::unordered_map<std::string, TCachedCardFile>> DecodeContactCac
   std::string_view payload = bytes.substr(kHeaderSize);
   if (header[1] != payload.size() || header[0] != Checksum(payload)) return std::nullopt;
   TDecoder in(payload);
-  std::unordered_map<std::string, TCachedCardFile> entries;
+  std::unordered_map<std::string_view, TCachedCardFile> entries;
   std::size_t count = in.TakeCount(kMostContactsCached);
   entries.reserve(count);
+  std::vector<std::uint32_t> marks;
   for (std::size_t i = 0; i < count && !in.Failed(); ++i) {
-    std::string name = in.TakeText(kLongestEntryName);
+    std::string_view name = in.TakeTextView(kLongestEntryName);
     TCachedCardFile file;
     file.identity = TakeIdentity(in);
-    file.contacts.resize(in.TakeCount(kMostContactsCached));
-    for (TContact& contact : file.contacts) contact = TakeContact(in);
+    file.encoded.count = static_cast<std::uint32_t>(in.TakeCount(kMostContactsCached));
+    file.encoded.bytes = in.TakeBytes(in.Take<std::uint64_t>());
+    // Every contact within its bounds now; they are decoded when used.
+    TDecoder contacts(file.encoded.bytes);
+    for (std::uint32_t c = 0; c < file.encoded.count && !contacts.Failed(); ++c) {
+      TakeBirthdayAndMarks(contacts, marks);
+      SkipNames(contacts);
+    }
+    if (contacts.Failed() || !contacts.AtEnd()) in.Fail();
     file.warnings.resize(in.TakeCount(kMostContactsCached));
     for (TCachedWarning& warning : file.warnings) {
       warning.line = static_cast<std::size_t>(in.Take<std::uint64_t>());
       warning.reason = in.TakeText(kLongestWarning);
     }
-    if (!entries.emplace(std::move(name), std::move(file)).second) in.Fail();
+    if (!entries.emplace(name, std::move(file)).second) in.Fail();
   }
   if (in.Failed() || !in.AtEnd()) return std::nullopt;
   return entries;
@@ -297,13 +363,15 @@ void TContactCache::Read() {
     bytes = ReadOpenFile(fd, static_cast<std::size_t>(status.st_size));
   ::close(fd);
   if (!bytes) return;
-  if (auto entries = DecodeContactCache(*bytes)) {
+  bytes_ = std::move(*bytes);
+  if (auto entries = DecodeContactCache(bytes_)) {
     entries_ = std::move(*entries);
     writtenNs_ = Nanoseconds(status.st_mtim);
   }
 }
 
-TCachedCardFile* TContactCache::Find(const std::string& name, const TCardFileIdentity& identity) {
+const TCachedCardFile* TContactCache::Find(std::string_view name,
+                                           const TCardFileIdentity& identity) const {
   auto found = entries_.find(name);
   if (found == entries_.end() || found->second.identity != identity) return nullptr;
   if (identity.modifiedNs > writtenNs_ - kRacyNs) return nullptr;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "people/celebrations.h"
 #include "people/vcard.h"
 
 namespace kalmora {
@@ -37,10 +38,19 @@ struct TCachedWarning {
   std::string reason;
 };
 
+// A card file's contacts as the cache holds them: the bytes of
+// `count` contacts, each checked to lie within its bounds.
+struct TEncodedContacts {
+  std::uint32_t count = 0;
+  std::string_view bytes;
+};
+
 struct TCachedCardFile {
   TCardFileIdentity identity;
-  std::vector<TContact> contacts;
+  TEncodedContacts encoded;  // within the cache's bytes
   std::vector<TCachedWarning> warnings;
+  // Its contacts, or only those that `sieve` lets through.
+  std::vector<TContact> Contacts(const TContactSieve* sieve = nullptr) const;
 };
 
 // A card file's entry to write: `name` is its path inside lide/.
@@ -49,6 +59,9 @@ struct TCardFileEntry {
   TCardFileIdentity identity;
   std::span<const TContact> contacts;
   std::span<const TCardWarning> warnings;
+  // A file that the cache held as it is: its contacts' bytes, taken over
+  // as they are in place of `contacts`.
+  std::optional<TEncodedContacts> encodedContacts = std::nullopt;
 };
 
 class TContactCache {
@@ -57,12 +70,15 @@ class TContactCache {
   // none (nothing read, nothing written) where `cacheFolder` is empty, or
   // is not a folder of the user's own that only the user may enter.
   TContactCache(std::string cacheFolder, const struct stat& people);
+  // Its entries point into its own bytes.
+  TContactCache(const TContactCache&) = delete;
+  TContactCache& operator=(const TContactCache&) = delete;
 
   // The file's entry where it is there with this identity and was not
   // changed within a second of the cache being written (a change in the
-  // same tick of the clock could leave the identity as it was). Its
-  // contacts may be moved out: each entry is found once a load.
-  TCachedCardFile* Find(const std::string& name, const TCardFileIdentity& identity);
+  // same tick of the clock could leave the identity as it was). It lives
+  // as long as the cache.
+  const TCachedCardFile* Find(std::string_view name, const TCardFileIdentity& identity) const;
   std::size_t Entries() const { return entries_.size(); }
   bool Usable() const { return usable_; }
 
@@ -78,13 +94,15 @@ class TContactCache {
   std::string fileName_;
   bool usable_ = false;
   std::int64_t writtenNs_ = 0;
-  std::unordered_map<std::string, TCachedCardFile> entries_;
+  std::string bytes_;  // what entries_ point into
+  std::unordered_map<std::string_view, TCachedCardFile> entries_;
 };
 
 // The cache file's bytes for `entries`, and the entries read back from
-// bytes: none where the bytes are not exactly what EncodeContactCache gives.
+// bytes (pointing into them): none where the bytes are not exactly what
+// EncodeContactCache gives.
 std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries);
-std::optional<std::unordered_map<std::string, TCachedCardFile>> DecodeContactCache(
+std::optional<std::unordered_map<std::string_view, TCachedCardFile>> DecodeContactCache(
     std::string_view bytes);
 
 }  // namespace kalmora

@@ -12,6 +12,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -122,6 +123,8 @@ bool ReadCardFile(int folder, const std::string& name, const std::string& path, 
 // What one card file gave, and whether the cache may keep it.
 struct TCardFileRead {
   TCardReading reading;
+  std::size_t contactsInFile = 0;           // of which a sieve may have kept fewer
+  std::optional<TEncodedContacts> encoded;  // where the cache held the file
   TCardFileIdentity identity;
   bool cacheable = false;
   bool fromCache = false;
@@ -130,7 +133,8 @@ struct TCardFileRead {
 // One stat for a file of the cache's (the entry's own where readdir says it
 // is a regular file, else what a link leads to), read only where changed.
 TCardFileRead ReadOrRecall(int folder, const TFolderEntry& entry, const std::string& path,
-                           const std::string& inCache, TContactCache& cache, TReadBuffer& buffer) {
+                           const std::string& inCache, const TContactCache& cache,
+                           const TContactSieve* sieve, TReadBuffer& buffer) {
   TCardFileRead read;
   struct stat status {};
   int follow = entry.type == DT_REG ? AT_SYMLINK_NOFOLLOW : 0;
@@ -140,14 +144,17 @@ TCardFileRead ReadOrRecall(int folder, const TFolderEntry& entry, const std::str
   }
   if (!S_ISREG(status.st_mode)) return read;  // a pipe, a device: passed over unopened
   read.identity = CardFileIdentity(status);
-  if (TCachedCardFile* cached = cache.Find(inCache, read.identity)) {
-    read.reading.contacts = std::move(cached->contacts);
-    for (TCachedWarning& warning : cached->warnings)
-      read.reading.warnings.push_back({path, warning.line, std::move(warning.reason)});
+  if (const TCachedCardFile* cached = cache.Find(inCache, read.identity)) {
+    read.reading.contacts = cached->Contacts(sieve);
+    read.contactsInFile = cached->encoded.count;
+    read.encoded = cached->encoded;
+    for (const TCachedWarning& warning : cached->warnings)
+      read.reading.warnings.push_back({path, warning.line, warning.reason});
     read.cacheable = read.fromCache = true;
     return read;
   }
   read.cacheable = ReadCardFile(folder, entry.name, path, buffer, read.reading);
+  read.contactsInFile = read.reading.contacts.size();
   return read;
 }
 
@@ -167,7 +174,8 @@ constexpr std::size_t kMostReaders = 8;
 std::vector<TCardFileRead> ReadEachCardFile(int folder, const std::string& path,
                                             const std::string& inCache,
                                             const std::vector<TFolderEntry>& entries,
-                                            TContactCache& cache) {
+                                            const TContactCache& cache,
+                                            const TContactSieve* sieve) {
   std::vector<TCardFileRead> reads(entries.size());
   auto readSlice = [&](std::size_t from, std::size_t to) {
     TReadBuffer buffer;
@@ -179,7 +187,7 @@ std::vector<TCardFileRead> ReadEachCardFile(int folder, const std::string& path,
       filePath += entries[i].name;
       key.resize(inCache.size());
       key += entries[i].name;
-      reads[i] = ReadOrRecall(folder, entries[i], filePath, key, cache, buffer);
+      reads[i] = ReadOrRecall(folder, entries[i], filePath, key, cache, sieve, buffer);
     }
   };
   std::size_t readers =
@@ -204,11 +212,14 @@ struct TCachedPlace {
   std::string name;
   TCardFileIdentity identity;
   std::size_t contactsFrom, contactsTo, warningsFrom, warningsTo;
+  std::optional<TEncodedContacts> encoded;  // where the cache held it: kept as it is
 };
 
 struct TPeopleLoad {
   TContactCache& cache;
+  const TContactSieve* sieve;
   TCardReading& into;
+  std::size_t contactsSeen = 0;  // the sieve's leavings too
   TReadBuffer buffer;
   std::vector<TCachedPlace> places;
   std::size_t recalled = 0;
@@ -218,7 +229,9 @@ struct TPeopleLoad {
 
 void Take(TCardFileRead& read, const std::string& inCache, TPeopleLoad& load) {
   TCardReading& into = load.into;
-  TCachedPlace place{inCache, read.identity, into.contacts.size(), 0, into.warnings.size(), 0};
+  TCachedPlace place{inCache, read.identity, into.contacts.size(), 0, into.warnings.size(),
+                     0,       read.encoded};
+  load.contactsSeen += read.contactsInFile;
   // An export of thousands is one file: its contacts move in one step.
   if (into.contacts.empty()) into.contacts.reserve(read.reading.contacts.size());
   std::move(read.reading.contacts.begin(), read.reading.contacts.end(),
@@ -238,18 +251,21 @@ void ReadCardFiles(int fd, const std::string& path, const std::string& inCache, 
   DIR* dir = ::fdopendir(fd);
   if (!dir) return static_cast<void>(::close(fd));
   std::vector<TFolderEntry> entries = EntriesIn(dir);
-  std::vector<TCardFileRead> reads = ReadEachCardFile(fd, path, inCache, entries, load.cache);
+  std::vector<TCardFileRead> reads =
+      ReadEachCardFile(fd, path, inCache, entries, load.cache, load.sieve);
   TCardReading& into = load.into;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (into.contacts.size() >= kMostContacts) break;
+    if (load.contactsSeen >= kMostContacts) break;
     const std::string& name = entries[i].name;
     if (IsCardFileName(name)) {
       // A file that takes the contacts to the bound is read again, and
       // those after it, as one reading would stop in it.
-      load.atTheBound = load.atTheBound ||
-                        into.contacts.size() + reads[i].reading.contacts.size() >= kMostContacts;
+      load.atTheBound =
+          load.atTheBound || load.contactsSeen + reads[i].contactsInFile >= kMostContacts;
       if (load.atTheBound) {
+        std::size_t before = into.contacts.size();
         ReadCardFile(fd, name, path + "/" + name, load.buffer, into);
+        load.contactsSeen += into.contacts.size() - before;
         continue;
       }
       Take(reads[i], inCache + name, load);
@@ -271,16 +287,17 @@ void RewriteCache(const TPeopleLoad& load) {
   std::span<const TContact> contacts(load.into.contacts);
   std::span<const TCardWarning> warnings(load.into.warnings);
   for (const TCachedPlace& place : load.places)
-    entries.push_back(
-        {place.name, place.identity,
-         contacts.subspan(place.contactsFrom, place.contactsTo - place.contactsFrom),
-         warnings.subspan(place.warningsFrom, place.warningsTo - place.warningsFrom)});
+    entries.push_back({place.name, place.identity,
+                       contacts.subspan(place.contactsFrom, place.contactsTo - place.contactsFrom),
+                       warnings.subspan(place.warningsFrom, place.warningsTo - place.warningsFrom),
+                       place.encoded});
   load.cache.Write(entries);
 }
 
 }  // namespace
 
-TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cacheFolder) {
+TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cacheFolder,
+                              const TContactSieve* sieve, std::size_t* contactsSeen) {
   TCardReading reading;
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return reading;  // no folder, no one
@@ -290,22 +307,29 @@ TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cach
     return reading;
   }
   TContactCache cache(cacheFolder, status);
-  TPeopleLoad load{.cache = cache, .into = reading, .buffer = {}, .places = {}};
+  TPeopleLoad load{.cache = cache, .sieve = sieve, .into = reading, .buffer = {}, .places = {}};
   ReadCardFiles(fd, folder, "", true, load);
+  // The bound counts contacts the sieve passed over too: read as a whole.
+  if (sieve && load.atTheBound) return ReadPeopleFolder(folder, cacheFolder, nullptr, contactsSeen);
   RewriteCache(load);
-  if (reading.contacts.size() >= kMostContacts)
+  if (load.contactsSeen >= kMostContacts)
     Warn(reading, folder, "kontaktů je víc než 100 000, další se nečtou");
+  if (contactsSeen) *contactsSeen = load.contactsSeen;
   return reading;
 }
 
-void LoadPeople(const std::string& folder, TLoadedFolder& loaded, const std::string& cacheFolder) {
-  TCardReading reading = ReadPeopleFolder(InFolder(folder, kPeopleFolder), cacheFolder);
+void LoadPeople(const std::string& folder, TLoadedFolder& loaded, const std::string& cacheFolder,
+                std::span<const TCalendarDate> onlyOn) {
+  std::optional<TContactSieve> sieve;
+  if (!onlyOn.empty()) sieve.emplace(loaded.nameDays, onlyOn);
+  std::size_t seen = 0;
+  TCardReading reading = ReadPeopleFolder(InFolder(folder, kPeopleFolder), cacheFolder,
+                                          sieve ? &*sieve : nullptr, &seen);
   loaded.peopleWarnings.clear();
   for (const TCardWarning& warning : reading.warnings)
     loaded.peopleWarnings.push_back(CardWarningText(warning));
-  loaded.people = reading.contacts.empty()
-                      ? nullptr
-                      : std::make_shared<TCelebrations>(reading.contacts, loaded.nameDays);
+  loaded.people =
+      seen == 0 ? nullptr : std::make_shared<TCelebrations>(reading.contacts, loaded.nameDays);
 }
 
 }  // namespace kalmora

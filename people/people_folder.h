@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "files/file_names.h"
+#include "people/celebrations.h"
 #include "people/vcard.h"
 #include "writing/working_folder.h"
 
@@ -26,12 +28,19 @@ bool IsCardFileName(std::string_view name);
 // cannot be read is a warning with line 0. With a `cacheFolder` (the
 // user's cache folder, $XDG_CACHE_HOME/kalmora), what each file gave is
 // kept there and a file is read again only where its stat changed.
-TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cacheFolder = {});
+// With a `sieve`, of the contacts the cache holds only those it lets
+// through are decoded (what the cards give anew is kept whole), and
+// `contactsSeen` counts them all.
+TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cacheFolder = {},
+                              const TContactSieve* sieve = nullptr,
+                              std::size_t* contactsSeen = nullptr);
 
 // The contacts of the working folder `folder` (its lide/) and the days they
 // celebrate by the loaded name days, into `loaded`: after the name days of
-// every load, for every front end.
+// every load, for every front end. Where the celebrations will be asked
+// only `onlyOn` those dates (--today), only the contacts that may celebrate
+// on them are decoded from the cache.
 void LoadPeople(const std::string& folder, TLoadedFolder& loaded,
-                const std::string& cacheFolder = {});
+                const std::string& cacheFolder = {}, std::span<const TCalendarDate> onlyOn = {});
 
 }  // namespace kalmora
