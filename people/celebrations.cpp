@@ -43,8 +43,6 @@ std::vector<std::string_view> CelebratedNames(const TContact& contact) {
   return names;
 }
 
-std::size_t SlotOf(unsigned day, unsigned month) { return (month - 1) * 31 + (day - 1); }
-
 std::string ShownNameOf(const TContact& contact) {
   if (!contact.formattedName.empty()) return contact.formattedName;
   if (contact.givenName.empty()) return contact.familyName;
@@ -143,20 +141,12 @@ std::vector<std::uint32_t> TNameMarker::MarksOf(const TContact& contact) {
 
 TContactSieve::TContactSieve(const TNameDayTable& nameDays, std::span<const TCalendarDate> dates) {
   for (const TCalendarDate& date : dates) {
-    bornOn_[SlotOf(date.day, date.month)] = true;
+    bornOn_[Slot(date.day, date.month)] = true;
     // 29 February's birthdays fall on 28 February in common years.
-    if (date.month == 2 && date.day == 28) bornOn_[SlotOf(29, 2)] = true;
+    if (date.month == 2 && date.day == 28) bornOn_[Slot(29, 2)] = true;
     for (std::string_view name : NamesOfDay(nameDays.Slot(DayOf(date), MonthOf(date))))
       marks_.push_back(NameMark(name));
   }
-}
-
-bool TContactSieve::Passes(std::optional<TBirthday> born,
-                           std::span<const std::uint32_t> marks) const {
-  if (born && bornOn_[SlotOf(born->day, born->month)]) return true;
-  for (std::uint32_t mark : marks)
-    if (std::find(marks_.begin(), marks_.end(), mark) != marks_.end()) return true;
-  return false;
 }
 
 std::string TCelebrations::TextOn(const TCalendarDate& date) const {

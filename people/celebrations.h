@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -73,9 +74,18 @@ class TNameMarker {
 class TContactSieve {
  public:
   TContactSieve(const TNameDayTable& nameDays, std::span<const TCalendarDate> dates);
-  bool Passes(std::optional<TBirthday> born, std::span<const std::uint32_t> marks) const;
+  // Whether a contact born `born`, with `marks` marks (the i-th given by
+  // `mark(i)`), may celebrate on one of the dates.
+  template <typename MarkAt>
+  bool Passes(std::optional<TBirthday> born, std::size_t marks, MarkAt mark) const {
+    if (born && bornOn_[Slot(born->day, born->month)]) return true;
+    for (std::size_t i = 0; i < marks; ++i)
+      if (std::find(marks_.begin(), marks_.end(), mark(i)) != marks_.end()) return true;
+    return false;
+  }
 
  private:
+  static std::size_t Slot(unsigned day, unsigned month) { return (month - 1) * 31 + (day - 1); }
   std::array<bool, TNameDayTable::kSlots> bornOn_{};
   std::vector<std::uint32_t> marks_;
 };

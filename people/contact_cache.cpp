@@ -82,11 +82,6 @@ class TDecoder {
     return text;
   }
   std::string TakeText(std::size_t longest) { return std::string(TakeTextView(longest)); }
-  void SkipText(std::size_t longest) {
-    auto size = Take<std::uint32_t>();
-    if (size > longest) failed_ = true;
-    if (Has(size)) at_ += size;
-  }
   // The next `size` bytes as they are.
   std::string_view TakeBytes(std::size_t size) {
     if (!Has(size)) return {};
@@ -132,54 +127,134 @@ TCardFileIdentity TakeIdentity(TDecoder& in) {
   return identity;
 }
 
+// A contact's head, of a fixed size: what a sieve asks, and the lengths of
+// what follows it (the names' marks, each a u32; the three names' bytes;
+// the nicknames, each a u32 length and its bytes), so that a contact is
+// passed over in one step.
+struct TContactHead {
+  std::uint32_t marks = 0;
+  std::uint32_t nicknames = 0;
+  std::uint32_t nicknameBytes = 0;
+  std::uint16_t formattedName = 0, givenName = 0, familyName = 0;
+  std::uint16_t year = 0, month = 0, day = 0;
+  std::uint8_t hasBirthday = 0;
+  std::uint8_t unused[3] = {};
+
+  std::uint64_t NamesBytes() const {
+    return std::uint64_t{formattedName} + givenName + familyName + nicknameBytes;
+  }
+  std::uint64_t BodyBytes() const { return std::uint64_t{marks} * 4 + NamesBytes(); }
+  std::optional<TBirthday> Birthday() const {
+    if (!hasBirthday) return std::nullopt;
+    return TBirthday{.year = year, .month = month, .day = day};
+  }
+};
+static_assert(std::has_unique_object_representations_v<TContactHead>, "no padding to write");
+
 void PutContact(TEncoder& out, const TContact& contact, TNameMarker& marker) {
-  TBirthday birthday = contact.birthday.value_or(TBirthday{});
-  out.Put(static_cast<std::uint8_t>(contact.birthday.has_value()));
-  out.Put(birthday.year);
-  out.Put(birthday.month);
-  out.Put(birthday.day);
   std::vector<std::uint32_t> marks = marker.MarksOf(contact);
-  out.Put(static_cast<std::uint32_t>(marks.size()));
+  TBirthday birthday = contact.birthday.value_or(TBirthday{});
+  TContactHead head{.marks = static_cast<std::uint32_t>(marks.size()),
+                    .nicknames = static_cast<std::uint32_t>(contact.nicknames.size()),
+                    .nicknameBytes = 0,
+                    .formattedName = static_cast<std::uint16_t>(contact.formattedName.size()),
+                    .givenName = static_cast<std::uint16_t>(contact.givenName.size()),
+                    .familyName = static_cast<std::uint16_t>(contact.familyName.size()),
+                    .year = birthday.year,
+                    .month = birthday.month,
+                    .day = birthday.day,
+                    .hasBirthday = static_cast<std::uint8_t>(contact.birthday.has_value())};
+  for (const std::string& nickname : contact.nicknames)
+    head.nicknameBytes += static_cast<std::uint32_t>(sizeof(std::uint32_t) + nickname.size());
+  out.Bytes().append(reinterpret_cast<const char*>(&head), sizeof head);
   for (std::uint32_t mark : marks) out.Put(mark);
-  out.Put(contact.formattedName);
-  out.Put(contact.givenName);
-  out.Put(contact.familyName);
-  out.Put(static_cast<std::uint32_t>(contact.nicknames.size()));
+  out.Bytes().append(contact.formattedName).append(contact.givenName).append(contact.familyName);
   for (const std::string& nickname : contact.nicknames) out.Put(nickname);
 }
 
-// A contact's birthday and its names' marks, into `marks`.
-std::optional<TBirthday> TakeBirthdayAndMarks(TDecoder& in, std::vector<std::uint32_t>& marks) {
-  auto hasBirthday = in.Take<std::uint8_t>();
-  TBirthday birthday{.year = in.Take<std::uint16_t>(),
-                     .month = in.Take<std::uint16_t>(),
-                     .day = in.Take<std::uint16_t>()};
-  if (hasBirthday > 1 || (hasBirthday && (birthday.month < 1 || birthday.month > 12 ||
-                                          birthday.day < 1 || birthday.day > 31)))
-    in.Fail();
-  marks.resize(in.TakeCount(kLongestCardLine));
-  for (std::uint32_t& mark : marks) mark = in.Take<std::uint32_t>();
-  if (!hasBirthday) return std::nullopt;
-  return birthday;
-}
+// One entry's contacts, a head at a time; every length within its bound
+// and within the bytes, or it stops.
+class TContactRecords {
+ public:
+  explicit TContactRecords(std::string_view bytes) : bytes_(bytes) {}
+  // The next contact: false at the end of the bytes or where one is out
+  // of bound (Failed then tells which).
+  bool Next() {
+    at_ = next_;
+    if (at_ == bytes_.size()) return false;
+    if (bytes_.size() - at_ < sizeof head_) return Fail();
+    std::memcpy(&head_, bytes_.data() + at_, sizeof head_);
+    if (!InBounds()) return Fail();
+    next_ = at_ + sizeof head_ + head_.BodyBytes();
+    return true;
+  }
+  bool Failed() const { return failed_; }
+  const TContactHead& Head() const { return head_; }
+  std::uint32_t Mark(std::size_t i) const {
+    std::uint32_t mark;
+    std::memcpy(&mark, bytes_.data() + at_ + sizeof head_ + i * sizeof mark, sizeof mark);
+    return mark;
+  }
+  void TakeNames(TContact& contact) const {
+    std::string_view names = bytes_.substr(at_ + sizeof head_ + head_.marks * std::size_t{4});
+    auto take = [&](std::size_t size) {
+      std::string text(names.substr(0, size));
+      names.remove_prefix(size);
+      return text;
+    };
+    contact.formattedName = take(head_.formattedName);
+    contact.givenName = take(head_.givenName);
+    contact.familyName = take(head_.familyName);
+    contact.nicknames.resize(head_.nicknames);
+    for (std::string& nickname : contact.nicknames) {
+      std::uint32_t size;
+      std::memcpy(&size, names.data(), sizeof size);
+      names.remove_prefix(sizeof size);
+      nickname = take(size);
+    }
+  }
 
-void TakeNames(TDecoder& in, TContact& contact) {
-  contact.formattedName = in.TakeText(kLongestContactName);
-  contact.givenName = in.TakeText(kLongestContactName);
-  contact.familyName = in.TakeText(kLongestContactName);
-  contact.nicknames.resize(in.TakeCount(kLongestCardLine));
-  for (std::string& nickname : contact.nicknames) nickname = in.TakeText(kLongestContactName);
-}
+ private:
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+  bool InBounds() const {
+    const TContactHead& h = head_;
+    if (h.hasBirthday > 1 ||
+        (h.hasBirthday && (h.month < 1 || h.month > 12 || h.day < 1 || h.day > 31)))
+      return false;
+    if (h.formattedName > kLongestContactName || h.givenName > kLongestContactName ||
+        h.familyName > kLongestContactName || h.marks > kLongestCardLine ||
+        h.nicknames > kLongestCardLine)
+      return false;
+    if (bytes_.size() - at_ - sizeof head_ < h.BodyBytes()) return false;
+    return NicknamesInBounds();
+  }
+  // The nicknames' lengths fill their block exactly, each within its bound.
+  bool NicknamesInBounds() const {
+    std::string_view block = bytes_.substr(
+        at_ + sizeof head_ + head_.BodyBytes() - head_.nicknameBytes, head_.nicknameBytes);
+    for (std::uint32_t i = 0; i < head_.nicknames; ++i) {
+      std::uint32_t size;
+      if (block.size() < sizeof size) return false;
+      std::memcpy(&size, block.data(), sizeof size);
+      block.remove_prefix(sizeof size);
+      if (size > kLongestContactName || size > block.size()) return false;
+      block.remove_prefix(size);
+    }
+    return block.empty();
+  }
 
-void SkipNames(TDecoder& in) {
-  for (int name = 0; name < 3; ++name) in.SkipText(kLongestContactName);
-  std::size_t nicknames = in.TakeCount(kLongestCardLine);
-  for (std::size_t i = 0; i < nicknames && !in.Failed(); ++i) in.SkipText(kLongestContactName);
-}
+  std::string_view bytes_;
+  std::size_t at_ = 0, next_ = 0;
+  TContactHead head_;
+  bool failed_ = false;
+};
 
-// The whole of an open file, read into room that is not zeroed first.
-std::optional<std::string> ReadOpenFile(int fd, std::size_t size) {
-  std::string bytes;
+// The whole of an open file, read into room that is not zeroed first and
+// is kept as it is (the cache's entries point into it).
+std::unique_ptr<char[]> ReadOpenFile(int fd, std::size_t size) {
   auto room = std::make_unique_for_overwrite<char[]>(size + 1);
   std::size_t filled = 0;
   while (filled <= size) {
@@ -188,8 +263,8 @@ std::optional<std::string> ReadOpenFile(int fd, std::size_t size) {
     if (count <= 0) break;
     filled += static_cast<std::size_t>(count);
   }
-  if (filled != size) return std::nullopt;  // changed while read
-  return std::string(room.get(), size);
+  if (filled != size) return nullptr;  // changed while read
+  return room;
 }
 
 // A folder or file fit to hold the cache: the user's own, and no one
@@ -256,17 +331,15 @@ TCardFileIdentity CardFileIdentity(const struct stat& status) {
 std::vector<TContact> TCachedCardFile::Contacts(const TContactSieve* sieve) const {
   std::vector<TContact> contacts;
   contacts.reserve(sieve ? 0 : encoded.count);
-  TDecoder in(encoded.bytes);
-  std::vector<std::uint32_t> marks;
-  for (std::uint32_t i = 0; i < encoded.count && !in.Failed(); ++i) {
-    std::optional<TBirthday> birthday = TakeBirthdayAndMarks(in, marks);
-    if (sieve && !sieve->Passes(birthday, marks)) {
-      SkipNames(in);
+  TContactRecords records(encoded.bytes);
+  while (records.Next()) {
+    const TContactHead& head = records.Head();
+    if (sieve &&
+        !sieve->Passes(head.Birthday(), head.marks, [&](std::size_t i) { return records.Mark(i); }))
       continue;
-    }
     TContact& contact = contacts.emplace_back();
-    contact.birthday = birthday;
-    TakeNames(in, contact);
+    contact.birthday = head.Birthday();
+    records.TakeNames(contact);
   }
   return contacts;
 }
@@ -316,7 +389,6 @@ std::optional<std::unordered_map<std::string_view, TCachedCardFile>> DecodeConta
   std::unordered_map<std::string_view, TCachedCardFile> entries;
   std::size_t count = in.TakeCount(kMostContactsCached);
   entries.reserve(count);
-  std::vector<std::uint32_t> marks;
   for (std::size_t i = 0; i < count && !in.Failed(); ++i) {
     std::string_view name = in.TakeTextView(kLongestEntryName);
     TCachedCardFile file;
@@ -324,12 +396,10 @@ std::optional<std::unordered_map<std::string_view, TCachedCardFile>> DecodeConta
     file.encoded.count = static_cast<std::uint32_t>(in.TakeCount(kMostContactsCached));
     file.encoded.bytes = in.TakeBytes(in.Take<std::uint64_t>());
     // Every contact within its bounds now; they are decoded when used.
-    TDecoder contacts(file.encoded.bytes);
-    for (std::uint32_t c = 0; c < file.encoded.count && !contacts.Failed(); ++c) {
-      TakeBirthdayAndMarks(contacts, marks);
-      SkipNames(contacts);
-    }
-    if (contacts.Failed() || !contacts.AtEnd()) in.Fail();
+    TContactRecords contacts(file.encoded.bytes);
+    std::uint32_t counted = 0;
+    while (contacts.Next()) ++counted;
+    if (contacts.Failed() || counted != file.encoded.count) in.Fail();
     file.warnings.resize(in.TakeCount(kMostContactsCached));
     for (TCachedWarning& warning : file.warnings) {
       warning.line = static_cast<std::size_t>(in.Take<std::uint64_t>());
@@ -357,14 +427,12 @@ void TContactCache::Read() {
   ::close(folder);
   if (fd < 0) return;
   struct stat status {};
-  std::optional<std::string> bytes;
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && IsTheUsersOwn(status, 022) &&
       static_cast<std::size_t>(status.st_size) <= kLargestCache)
-    bytes = ReadOpenFile(fd, static_cast<std::size_t>(status.st_size));
+    bytes_ = ReadOpenFile(fd, static_cast<std::size_t>(status.st_size));
   ::close(fd);
-  if (!bytes) return;
-  bytes_ = std::move(*bytes);
-  if (auto entries = DecodeContactCache(bytes_)) {
+  if (!bytes_) return;
+  if (auto entries = DecodeContactCache({bytes_.get(), static_cast<std::size_t>(status.st_size)})) {
     entries_ = std::move(*entries);
     writtenNs_ = Nanoseconds(status.st_mtim);
   }

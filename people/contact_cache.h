@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,7 +95,7 @@ class TContactCache {
   std::string fileName_;
   bool usable_ = false;
   std::int64_t writtenNs_ = 0;
-  std::string bytes_;  // what entries_ point into
+  std::unique_ptr<char[]> bytes_;  // the file, which entries_ point into
   std::unordered_map<std::string_view, TCachedCardFile> entries_;
 };
 
