@@ -13,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "people/celebrations.h"
 #include "people/people_folder.h"
 #include "testing/test_folder.h"
 
@@ -262,6 +264,73 @@ TEST_F(ContactCacheTest, UsesNoCacheThatIsNotTheUsersOwn) {
     ASSERT_EQ(::stat(CacheFile().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino == before.st_ino, spoilt.folder) << "written over or not";
   }
+}
+
+// --today asks the celebrations of one date only, and only who may
+// celebrate then is decoded from the cache: through the cache, as it is made
+// and as it is used, each date says what all the contacts say without a
+// cache, whatever the name days, 29 February's birthdays in common years too.
+TEST(LoadPeople, OneDateThroughTheCacheIsThatDateOfAllTheContacts) {
+  testing::TTestFolder folder;
+  auto card = [](const std::string& lines) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
+  };
+  ASSERT_EQ(::mkdir(folder.Path("lide").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder.Path("lide/kontakty").c_str(), 0700), 0);
+  folder.Write("lide/export.vcf",
+               card("N:Nováková;Jana;;;\r\nFN:Jana Nováková\r\nBDAY:1980-05-24\r\n") +
+                   card("N:Malá;SARKA;;;\r\nFN:Šárka Malá\r\n") +   // another case, no diacritics
+                   card("FN:Adam Dvořák\r\nBDAY:2000-02-29\r\n") +  // FN's first word; a leap day
+                   card("N:Kubů;Marie Anna;;;\r\nFN:Marie Kubů\r\nBDAY:1970-02-28\r\n") +
+                   card("FN:Petr Král\r\nNICKNAME:Eva\r\nBDAY:1990-12-24\r\n") +
+                   card("FN:Kevin\r\n"));  // a name no day has
+  folder.Write("lide/kontakty/1.vcf",
+               card("N:Novák;Jan;;;\r\nFN:Jan Novák\r\nBDAY:1975-06-24\r\n"));
+  folder.Write("lide/kontakty/2.vcf",
+               card("N:Černá;Eva;;;\r\nFN:Eva Černá\r\nBDAY:2024-02-29\r\n"));
+  // The files a minute old, so that the cache may trust them.
+  for (const char* name : {"lide/export.vcf", "lide/kontakty/1.vcf", "lide/kontakty/2.vcf"})
+    SetModified(folder.Path(name), Now() - 60);
+  const std::string cache = folder.Path("cache/kalmora");
+
+  TNameDayTable before;
+  before.Slot(TDay{24}, TMonth{5}) = "Jana";
+  before.Slot(TDay{24}, TMonth{6}) = "Jan";
+  before.Slot(TDay{21}, TMonth{7}) = "Šárka";
+  before.Slot(TDay{24}, TMonth{12}) = "Adam, Eva";
+  before.Slot(TDay{12}, TMonth{9}) = "Marie";
+  // The name days changed: Jana a day later, Eva on 28 February, Anna added.
+  TNameDayTable after = before;
+  after.Slot(TDay{24}, TMonth{5}) = "";
+  after.Slot(TDay{25}, TMonth{5}) = "Jana";
+  after.Slot(TDay{28}, TMonth{2}) = "Eva";
+  after.Slot(TDay{26}, TMonth{7}) = "Anna";
+
+  std::vector<TCalendarDate> dates;  // a common year and a leap year
+  for (std::uint16_t year = 2023; year <= 2024; ++year)
+    for (std::uint16_t month = 1; month <= 12; ++month)
+      for (std::uint16_t day = 1; day <= MonthLength(year, TMonth{month}); ++day)
+        dates.push_back({year, month, day});
+
+  std::vector<TContact> everyone = ReadPeopleFolder(folder.Path("lide")).contacts;
+  ASSERT_EQ(everyone.size(), 8u);
+  int celebrating = 0;
+  for (const TNameDayTable* nameDays : {&before, &after}) {
+    TCelebrations all(everyone, *nameDays);
+    for (const TCalendarDate& date : dates) {
+      TLoadedFolder loaded;
+      loaded.nameDays = *nameDays;
+      LoadPeople(folder.Root(), loaded, cache, std::span(&date, 1));
+      ASSERT_TRUE(loaded.people);
+      std::string got;
+      if (loaded.people->AnyOn(date))
+        loaded.people->ForEachPiece(date, [&](std::string_view piece) { got += piece; });
+      EXPECT_EQ(got, all.TextOn(date)) << date.year << "-" << date.month << "-" << date.day;
+      celebrating += !got.empty();
+    }
+  }
+  EXPECT_GT(celebrating, 20);  // not only days of no one's
+  EXPECT_FALSE(std::filesystem::is_empty(cache)) << "the cache was made and used";
 }
 
 }  // namespace
