@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -349,7 +350,14 @@ std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries) {
   TNameMarker marker;
   out.Bytes().append(kHeaderSize, '\0');
   out.Put(static_cast<std::uint32_t>(entries.size()));
-  for (const TCardFileEntry& entry : entries) {
+  // In the order of their names, so that a load finds each by the one before.
+  std::vector<const TCardFileEntry*> byName;
+  byName.reserve(entries.size());
+  for (const TCardFileEntry& entry : entries) byName.push_back(&entry);
+  std::sort(byName.begin(), byName.end(),
+            [](const TCardFileEntry* a, const TCardFileEntry* b) { return a->name < b->name; });
+  for (const TCardFileEntry* named : byName) {
+    const TCardFileEntry& entry = *named;
     out.Put(entry.name);
     PutIdentity(out, entry.identity);
     if (entry.encodedContacts) {
@@ -378,20 +386,21 @@ std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries) {
   return std::move(bytes);
 }
 
-std::optional<std::unordered_map<std::string_view, TCachedCardFile>> DecodeContactCache(
-    std::string_view bytes) {
+std::optional<std::vector<TCachedCardFile>> DecodeContactCache(std::string_view bytes) {
   if (bytes.size() < kHeaderSize || !bytes.starts_with(kMagic)) return std::nullopt;
   std::uint64_t header[2];
   std::memcpy(header, bytes.data() + kMagic.size(), sizeof header);
   std::string_view payload = bytes.substr(kHeaderSize);
   if (header[1] != payload.size() || header[0] != Checksum(payload)) return std::nullopt;
   TDecoder in(payload);
-  std::unordered_map<std::string_view, TCachedCardFile> entries;
+  std::vector<TCachedCardFile> entries;
   std::size_t count = in.TakeCount(kMostContactsCached);
   entries.reserve(count);
   for (std::size_t i = 0; i < count && !in.Failed(); ++i) {
-    std::string_view name = in.TakeTextView(kLongestEntryName);
     TCachedCardFile file;
+    file.name = in.TakeTextView(kLongestEntryName);
+    // Each name once, in their order.
+    if (!entries.empty() && !(entries.back().name < file.name)) in.Fail();
     file.identity = TakeIdentity(in);
     file.encoded.count = static_cast<std::uint32_t>(in.TakeCount(kMostContactsCached));
     file.encoded.bytes = in.TakeBytes(in.Take<std::uint64_t>());
@@ -405,7 +414,7 @@ std::optional<std::unordered_map<std::string_view, TCachedCardFile>> DecodeConta
       warning.line = static_cast<std::size_t>(in.Take<std::uint64_t>());
       warning.reason = in.TakeText(kLongestWarning);
     }
-    if (!entries.emplace(name, std::move(file)).second) in.Fail();
+    entries.push_back(std::move(file));
   }
   if (in.Failed() || !in.AtEnd()) return std::nullopt;
   return entries;
@@ -438,12 +447,20 @@ void TContactCache::Read() {
   }
 }
 
-const TCachedCardFile* TContactCache::Find(std::string_view name,
-                                           const TCardFileIdentity& identity) const {
-  auto found = entries_.find(name);
-  if (found == entries_.end() || found->second.identity != identity) return nullptr;
-  if (identity.modifiedNs > writtenNs_ - kRacyNs) return nullptr;
-  return &found->second;
+const TCachedCardFile* TContactCache::Find(std::string_view name, const TCardFileIdentity& identity,
+                                           std::size_t& hint) const {
+  // A folder's files are asked in the order of their names, the cache's
+  // order: mostly the one after the last one found.
+  auto found = hint < entries_.size() && entries_[hint].name == name
+                   ? entries_.begin() + static_cast<std::ptrdiff_t>(hint)
+                   : std::lower_bound(entries_.begin(), entries_.end(), name,
+                                      [](const TCachedCardFile& entry, std::string_view wanted) {
+                                        return entry.name < wanted;
+                                      });
+  if (found == entries_.end() || found->name != name) return nullptr;
+  hint = static_cast<std::size_t>(found - entries_.begin()) + 1;
+  if (found->identity != identity || identity.modifiedNs > writtenNs_ - kRacyNs) return nullptr;
+  return &*found;
 }
 
 void TContactCache::Write(const std::vector<TCardFileEntry>& entries) const {

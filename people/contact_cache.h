@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "people/celebrations.h"
@@ -47,6 +46,7 @@ struct TEncodedContacts {
 };
 
 struct TCachedCardFile {
+  std::string_view name;  // its path inside lide/
   TCardFileIdentity identity;
   TEncodedContacts encoded;  // within the cache's bytes
   std::vector<TCachedWarning> warnings;
@@ -78,8 +78,11 @@ class TContactCache {
   // The file's entry where it is there with this identity and was not
   // changed within a second of the cache being written (a change in the
   // same tick of the clock could leave the identity as it was). It lives
-  // as long as the cache.
-  const TCachedCardFile* Find(std::string_view name, const TCardFileIdentity& identity) const;
+  // as long as the cache. `hint` (0 at first) is where the last file found
+  // ended, so that a folder's files, asked in the order of their names, are
+  // found without a search.
+  const TCachedCardFile* Find(std::string_view name, const TCardFileIdentity& identity,
+                              std::size_t& hint) const;
   std::size_t Entries() const { return entries_.size(); }
   bool Usable() const { return usable_; }
 
@@ -95,15 +98,14 @@ class TContactCache {
   std::string fileName_;
   bool usable_ = false;
   std::int64_t writtenNs_ = 0;
-  std::unique_ptr<char[]> bytes_;  // the file, which entries_ point into
-  std::unordered_map<std::string_view, TCachedCardFile> entries_;
+  std::unique_ptr<char[]> bytes_;         // the file, which entries_ point into
+  std::vector<TCachedCardFile> entries_;  // in the order of their names
 };
 
 // The cache file's bytes for `entries`, and the entries read back from
 // bytes (pointing into them): none where the bytes are not exactly what
 // EncodeContactCache gives.
 std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries);
-std::optional<std::unordered_map<std::string_view, TCachedCardFile>> DecodeContactCache(
-    std::string_view bytes);
+std::optional<std::vector<TCachedCardFile>> DecodeContactCache(std::string_view bytes);
 
 }  // namespace kalmora

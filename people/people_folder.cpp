@@ -42,18 +42,28 @@ struct TFolderEntry {
   std::string name;
   unsigned char type;  // readdir's d_type: DT_UNKNOWN where the file system does not say
   std::uint64_t head = 0;
-  friend bool operator<(const TFolderEntry& a, const TFolderEntry& b) {
-    return a.head != b.head ? a.head < b.head : a.name < b.name;
-  }
 };
 
 // The entries of a folder, sorted by name, without "." and "..", nor hidden
 // ones (a sync tool's temporaries).
 std::vector<TFolderEntry> EntriesIn(DIR* dir) {
-  std::vector<TFolderEntry> entries;
+  std::vector<TFolderEntry> listed;
   while (dirent* entry = ::readdir(dir))
-    if (entry->d_name[0] != '.') entries.emplace_back(entry->d_name, entry->d_type);
-  std::sort(entries.begin(), entries.end());
+    if (entry->d_name[0] != '.') listed.emplace_back(entry->d_name, entry->d_type);
+  // Sorted as their heads and places, which move at less cost than names.
+  struct TPlace {
+    std::uint64_t head;
+    std::size_t at;
+  };
+  std::vector<TPlace> order;
+  order.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) order.push_back({listed[i].head, i});
+  std::sort(order.begin(), order.end(), [&](const TPlace& a, const TPlace& b) {
+    return a.head != b.head ? a.head < b.head : listed[a.at].name < listed[b.at].name;
+  });
+  std::vector<TFolderEntry> entries;
+  entries.reserve(listed.size());
+  for (const TPlace& place : order) entries.push_back(std::move(listed[place.at]));
   return entries;
 }
 
@@ -125,6 +135,7 @@ struct TCardFileRead {
   TCardReading reading;
   std::size_t contactsInFile = 0;           // of which a sieve may have kept fewer
   std::optional<TEncodedContacts> encoded;  // where the cache held the file
+  std::string_view cachedName;              // so, its name in the cache
   TCardFileIdentity identity;
   bool cacheable = false;
   bool fromCache = false;
@@ -134,7 +145,7 @@ struct TCardFileRead {
 // is a regular file, else what a link leads to), read only where changed.
 TCardFileRead ReadOrRecall(int folder, const TFolderEntry& entry, const std::string& path,
                            const std::string& inCache, const TContactCache& cache,
-                           const TContactSieve* sieve, TReadBuffer& buffer) {
+                           const TContactSieve* sieve, std::size_t& hint, TReadBuffer& buffer) {
   TCardFileRead read;
   struct stat status {};
   int follow = entry.type == DT_REG ? AT_SYMLINK_NOFOLLOW : 0;
@@ -144,7 +155,8 @@ TCardFileRead ReadOrRecall(int folder, const TFolderEntry& entry, const std::str
   }
   if (!S_ISREG(status.st_mode)) return read;  // a pipe, a device: passed over unopened
   read.identity = CardFileIdentity(status);
-  if (const TCachedCardFile* cached = cache.Find(inCache, read.identity)) {
+  if (const TCachedCardFile* cached = cache.Find(inCache, read.identity, hint)) {
+    read.cachedName = cached->name;
     read.reading.contacts = cached->Contacts(sieve);
     read.contactsInFile = cached->encoded.count;
     read.encoded = cached->encoded;
@@ -181,13 +193,14 @@ std::vector<TCardFileRead> ReadEachCardFile(int folder, const std::string& path,
     TReadBuffer buffer;
     // The paths of each file in strings kept for the next: no allocation a file.
     std::string filePath = path + "/", key = inCache;
+    std::size_t hint = 0;
     for (std::size_t i = from; i < to; ++i) {
       if (!IsCardFileName(entries[i].name)) continue;
       filePath.resize(path.size() + 1);
       filePath += entries[i].name;
       key.resize(inCache.size());
       key += entries[i].name;
-      reads[i] = ReadOrRecall(folder, entries[i], filePath, key, cache, sieve, buffer);
+      reads[i] = ReadOrRecall(folder, entries[i], filePath, key, cache, sieve, hint, buffer);
     }
   };
   std::size_t readers =
@@ -209,7 +222,9 @@ std::vector<TCardFileRead> ReadEachCardFile(int folder, const std::string& path,
 
 // A card file's place in the reading, for the cache written after.
 struct TCachedPlace {
-  std::string name;
+  std::string_view cachedName;  // a file the cache held: its name there
+  std::string ownName;          // else
+  std::string_view Name() const { return cachedName.empty() ? ownName : cachedName; }
   TCardFileIdentity identity;
   std::size_t contactsFrom, contactsTo, warningsFrom, warningsTo;
   std::optional<TEncodedContacts> encoded;  // where the cache held it: kept as it is
@@ -227,10 +242,17 @@ struct TPeopleLoad {
   bool atTheBound = false;
 };
 
-void Take(TCardFileRead& read, const std::string& inCache, TPeopleLoad& load) {
+void Take(TCardFileRead& read, const std::string& inCache, const std::string& name,
+          TPeopleLoad& load) {
   TCardReading& into = load.into;
-  TCachedPlace place{inCache, read.identity, into.contacts.size(), 0, into.warnings.size(),
-                     0,       read.encoded};
+  TCachedPlace place{.cachedName = read.cachedName,
+                     .ownName = read.cachedName.empty() ? inCache + name : std::string(),
+                     .identity = read.identity,
+                     .contactsFrom = into.contacts.size(),
+                     .contactsTo = 0,
+                     .warningsFrom = into.warnings.size(),
+                     .warningsTo = 0,
+                     .encoded = read.encoded};
   load.contactsSeen += read.contactsInFile;
   // An export of thousands is one file: its contacts move in one step.
   if (into.contacts.empty()) into.contacts.reserve(read.reading.contacts.size());
@@ -268,7 +290,7 @@ void ReadCardFiles(int fd, const std::string& path, const std::string& inCache, 
         load.contactsSeen += into.contacts.size() - before;
         continue;
       }
-      Take(reads[i], inCache + name, load);
+      Take(reads[i], inCache, name, load);
     } else if (descend && IsFolder(fd, entries[i])) {
       std::string folder = path + "/" + name;
       int inner = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -287,7 +309,7 @@ void RewriteCache(const TPeopleLoad& load) {
   std::span<const TContact> contacts(load.into.contacts);
   std::span<const TCardWarning> warnings(load.into.warnings);
   for (const TCachedPlace& place : load.places)
-    entries.push_back({place.name, place.identity,
+    entries.push_back({std::string(place.Name()), place.identity,
                        contacts.subspan(place.contactsFrom, place.contactsTo - place.contactsFrom),
                        warnings.subspan(place.warningsFrom, place.warningsTo - place.warningsFrom),
                        place.encoded});
