@@ -345,6 +345,37 @@ std::vector<TContact> TCachedCardFile::Contacts(const TContactSieve* sieve) cons
   return contacts;
 }
 
+namespace {
+
+void PutWarning(TEncoder& out, std::size_t line, std::string_view reason) {
+  out.Put(static_cast<std::uint64_t>(line));
+  out.Put(reason);
+}
+
+// A file as the cache held it: its bytes as they were.
+void PutAsCached(TEncoder& out, const TCachedCardFile& cached) {
+  out.Put(cached.encoded.count);
+  out.Put(static_cast<std::uint64_t>(cached.encoded.bytes.size()));
+  out.Bytes().append(cached.encoded.bytes);
+  out.Put(static_cast<std::uint32_t>(cached.warnings.size()));
+  for (const TCachedWarning& warning : cached.warnings)
+    PutWarning(out, warning.line, warning.reason);
+}
+
+// A file read anew: its contacts, after their bytes' length.
+void PutAsRead(TEncoder& out, const TCardFileEntry& entry, TNameMarker& marker) {
+  out.Put(static_cast<std::uint32_t>(entry.contacts.size()));
+  std::size_t lengthAt = out.Bytes().size();
+  out.Put(std::uint64_t{0});
+  for (const TContact& contact : entry.contacts) PutContact(out, contact, marker);
+  std::uint64_t length = out.Bytes().size() - lengthAt - sizeof length;
+  std::memcpy(out.Bytes().data() + lengthAt, &length, sizeof length);
+  out.Put(static_cast<std::uint32_t>(entry.warnings.size()));
+  for (const TCardWarning& warning : entry.warnings) PutWarning(out, warning.line, warning.reason);
+}
+
+}  // namespace
+
 std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries) {
   TEncoder out;
   TNameMarker marker;
@@ -356,27 +387,13 @@ std::string EncodeContactCache(const std::vector<TCardFileEntry>& entries) {
   for (const TCardFileEntry& entry : entries) byName.push_back(&entry);
   std::sort(byName.begin(), byName.end(),
             [](const TCardFileEntry* a, const TCardFileEntry* b) { return a->name < b->name; });
-  for (const TCardFileEntry* named : byName) {
-    const TCardFileEntry& entry = *named;
-    out.Put(entry.name);
-    PutIdentity(out, entry.identity);
-    if (entry.encodedContacts) {
-      out.Put(static_cast<std::uint32_t>(entry.encodedContacts->count));
-      out.Put(static_cast<std::uint64_t>(entry.encodedContacts->bytes.size()));
-      out.Bytes().append(entry.encodedContacts->bytes);
-    } else {
-      out.Put(static_cast<std::uint32_t>(entry.contacts.size()));
-      std::size_t lengthAt = out.Bytes().size();
-      out.Put(std::uint64_t{0});
-      for (const TContact& contact : entry.contacts) PutContact(out, contact, marker);
-      std::uint64_t length = out.Bytes().size() - lengthAt - sizeof length;
-      std::memcpy(out.Bytes().data() + lengthAt, &length, sizeof length);
-    }
-    out.Put(static_cast<std::uint32_t>(entry.warnings.size()));
-    for (const TCardWarning& warning : entry.warnings) {
-      out.Put(static_cast<std::uint64_t>(warning.line));
-      out.Put(warning.reason);
-    }
+  for (const TCardFileEntry* entry : byName) {
+    out.Put(entry->name);
+    PutIdentity(out, entry->identity);
+    if (entry->cached)
+      PutAsCached(out, *entry->cached);
+    else
+      PutAsRead(out, *entry, marker);
   }
   std::string& bytes = out.Bytes();
   std::string_view payload = std::string_view(bytes).substr(kHeaderSize);

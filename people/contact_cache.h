@@ -56,13 +56,13 @@ struct TCachedCardFile {
 
 // A card file's entry to write: `name` is its path inside lide/.
 struct TCardFileEntry {
-  std::string name;
+  std::string_view name;
   TCardFileIdentity identity;
   std::span<const TContact> contacts;
   std::span<const TCardWarning> warnings;
-  // A file that the cache held as it is: its contacts' bytes, taken over
-  // as they are in place of `contacts`.
-  std::optional<TEncodedContacts> encodedContacts = std::nullopt;
+  // A file that the cache held as it is: its entry there, taken over as
+  // it is in place of `contacts` and `warnings`.
+  const TCachedCardFile* cached = nullptr;
 };
 
 class TContactCache {

@@ -61,10 +61,21 @@ std::vector<TFolderEntry> EntriesIn(DIR* dir) {
   std::sort(order.begin(), order.end(), [&](const TPlace& a, const TPlace& b) {
     return a.head != b.head ? a.head < b.head : listed[a.at].name < listed[b.at].name;
   });
-  std::vector<TFolderEntry> entries;
-  entries.reserve(listed.size());
-  for (const TPlace& place : order) entries.push_back(std::move(listed[place.at]));
-  return entries;
+  // Each entry to its place in turn, along the cycles of the order.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start].at == start) continue;
+    TFolderEntry held = std::move(listed[start]);
+    std::size_t to = start;
+    while (order[to].at != start) {
+      std::size_t from = order[to].at;
+      listed[to] = std::move(listed[from]);
+      order[to].at = to;
+      to = from;
+    }
+    listed[to] = std::move(held);
+    order[to].at = to;
+  }
+  return listed;
 }
 
 void Warn(TCardReading& into, const std::string& file, std::string reason) {
@@ -133,12 +144,13 @@ bool ReadCardFile(int folder, const std::string& name, const std::string& path, 
 // What one card file gave, and whether the cache may keep it.
 struct TCardFileRead {
   TCardReading reading;
-  std::size_t contactsInFile = 0;           // of which a sieve may have kept fewer
-  std::optional<TEncodedContacts> encoded;  // where the cache held the file
-  std::string_view cachedName;              // so, its name in the cache
+  const TCachedCardFile* cached = nullptr;  // where the cache held the file as it is
   TCardFileIdentity identity;
   bool cacheable = false;
-  bool fromCache = false;
+  // Those a sieve passed over too.
+  std::size_t ContactsInFile() const {
+    return cached ? cached->encoded.count : reading.contacts.size();
+  }
 };
 
 // One stat for a file of the cache's (the entry's own where readdir says it
@@ -156,17 +168,14 @@ TCardFileRead ReadOrRecall(int folder, const TFolderEntry& entry, const std::str
   if (!S_ISREG(status.st_mode)) return read;  // a pipe, a device: passed over unopened
   read.identity = CardFileIdentity(status);
   if (const TCachedCardFile* cached = cache.Find(inCache, read.identity, hint)) {
-    read.cachedName = cached->name;
+    read.cached = cached;
     read.reading.contacts = cached->Contacts(sieve);
-    read.contactsInFile = cached->encoded.count;
-    read.encoded = cached->encoded;
     for (const TCachedWarning& warning : cached->warnings)
       read.reading.warnings.push_back({path, warning.line, warning.reason});
-    read.cacheable = read.fromCache = true;
+    read.cacheable = true;
     return read;
   }
   read.cacheable = ReadCardFile(folder, entry.name, path, buffer, read.reading);
-  read.contactsInFile = read.reading.contacts.size();
   return read;
 }
 
@@ -220,14 +229,12 @@ std::vector<TCardFileRead> ReadEachCardFile(int folder, const std::string& path,
   return reads;
 }
 
-// A card file's place in the reading, for the cache written after.
+// A card file read anew: its place in the reading, for the cache written
+// after (a file the cache held is written as it was).
 struct TCachedPlace {
-  std::string_view cachedName;  // a file the cache held: its name there
-  std::string ownName;          // else
-  std::string_view Name() const { return cachedName.empty() ? ownName : cachedName; }
+  std::string name;
   TCardFileIdentity identity;
   std::size_t contactsFrom, contactsTo, warningsFrom, warningsTo;
-  std::optional<TEncodedContacts> encoded;  // where the cache held it: kept as it is
 };
 
 struct TPeopleLoad {
@@ -237,7 +244,7 @@ struct TPeopleLoad {
   std::size_t contactsSeen = 0;  // the sieve's leavings too
   TReadBuffer buffer;
   std::vector<TCachedPlace> places;
-  std::size_t recalled = 0;
+  std::vector<const TCachedCardFile*> recalled;
   bool changed = false;
   bool atTheBound = false;
 };
@@ -245,27 +252,20 @@ struct TPeopleLoad {
 void Take(TCardFileRead& read, const std::string& inCache, const std::string& name,
           TPeopleLoad& load) {
   TCardReading& into = load.into;
-  TCachedPlace place{.cachedName = read.cachedName,
-                     .ownName = read.cachedName.empty() ? inCache + name : std::string(),
-                     .identity = read.identity,
-                     .contactsFrom = into.contacts.size(),
-                     .contactsTo = 0,
-                     .warningsFrom = into.warnings.size(),
-                     .warningsTo = 0,
-                     .encoded = read.encoded};
-  load.contactsSeen += read.contactsInFile;
+  std::size_t contactsFrom = into.contacts.size(), warningsFrom = into.warnings.size();
+  load.contactsSeen += read.ContactsInFile();
   // An export of thousands is one file: its contacts move in one step.
   if (into.contacts.empty()) into.contacts.reserve(read.reading.contacts.size());
   std::move(read.reading.contacts.begin(), read.reading.contacts.end(),
             std::back_inserter(into.contacts));
   std::move(read.reading.warnings.begin(), read.reading.warnings.end(),
             std::back_inserter(into.warnings));
-  if (!read.cacheable) return;
-  place.contactsTo = into.contacts.size();
-  place.warningsTo = into.warnings.size();
-  load.places.push_back(std::move(place));
-  load.recalled += read.fromCache;
-  load.changed = load.changed || !read.fromCache;
+  if (read.cached) {
+    load.recalled.push_back(read.cached);
+  } else if (read.cacheable) {
+    load.places.push_back({inCache + name, read.identity, contactsFrom, into.contacts.size(),
+                           warningsFrom, into.warnings.size()});
+  }
 }
 
 void ReadCardFiles(int fd, const std::string& path, const std::string& inCache, bool descend,
@@ -283,7 +283,7 @@ void ReadCardFiles(int fd, const std::string& path, const std::string& inCache, 
       // A file that takes the contacts to the bound is read again, and
       // those after it, as one reading would stop in it.
       load.atTheBound =
-          load.atTheBound || load.contactsSeen + reads[i].contactsInFile >= kMostContacts;
+          load.atTheBound || load.contactsSeen + reads[i].ContactsInFile() >= kMostContacts;
       if (load.atTheBound) {
         std::size_t before = into.contacts.size();
         ReadCardFile(fd, name, path + "/" + name, load.buffer, into);
@@ -303,16 +303,22 @@ void ReadCardFiles(int fd, const std::string& path, const std::string& inCache, 
 // The cache again where anything changed: a file read anew, or one gone.
 void RewriteCache(const TPeopleLoad& load) {
   if (load.atTheBound || !load.cache.Usable()) return;
-  if (!load.changed && load.recalled == load.cache.Entries()) return;
+  if (load.places.empty() && load.recalled.size() == load.cache.Entries()) return;
   std::vector<TCardFileEntry> entries;
-  entries.reserve(load.places.size());
+  entries.reserve(load.places.size() + load.recalled.size());
+  for (const TCachedCardFile* cached : load.recalled)
+    entries.push_back({.name = cached->name,
+                       .identity = cached->identity,
+                       .contacts = {},
+                       .warnings = {},
+                       .cached = cached});
   std::span<const TContact> contacts(load.into.contacts);
   std::span<const TCardWarning> warnings(load.into.warnings);
   for (const TCachedPlace& place : load.places)
-    entries.push_back({std::string(place.Name()), place.identity,
-                       contacts.subspan(place.contactsFrom, place.contactsTo - place.contactsFrom),
-                       warnings.subspan(place.warningsFrom, place.warningsTo - place.warningsFrom),
-                       place.encoded});
+    entries.push_back(
+        {place.name, place.identity,
+         contacts.subspan(place.contactsFrom, place.contactsTo - place.contactsFrom),
+         warnings.subspan(place.warningsFrom, place.warningsTo - place.warningsFrom)});
   load.cache.Write(entries);
 }
 
@@ -329,7 +335,8 @@ TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cach
     return reading;
   }
   TContactCache cache(cacheFolder, status);
-  TPeopleLoad load{.cache = cache, .sieve = sieve, .into = reading, .buffer = {}, .places = {}};
+  TPeopleLoad load{
+      .cache = cache, .sieve = sieve, .into = reading, .buffer = {}, .places = {}, .recalled = {}};
   ReadCardFiles(fd, folder, "", true, load);
   // The bound counts contacts the sieve passed over too: read as a whole.
   if (sieve && load.atTheBound) return ReadPeopleFolder(folder, cacheFolder, nullptr, contactsSeen);
