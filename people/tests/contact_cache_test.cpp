@@ -230,6 +230,10 @@ TEST(DecodeContactCache, TakesNoLengthPastItsBound) {
   contacts[0].formattedName = "Adam";
   contacts[0].birthday = TBirthday{.year = 1980, .month = 13, .day = 1};
   EXPECT_FALSE(DecodeContactCache(encoded("a.vcf")));
+  contacts[0].birthday = std::nullopt;
+  EXPECT_FALSE(DecodeContactCache(
+      EncodeContactCache({{"a.vcf", {}, contacts, {}}, {"a.vcf", {}, contacts, {}}})))
+      << "a file twice";
 }
 
 // A cache folder or file that others may write, or that is someone else's,
@@ -330,7 +334,26 @@ TEST(LoadPeople, OneDateThroughTheCacheIsThatDateOfAllTheContacts) {
     }
   }
   EXPECT_GT(celebrating, 20);  // not only days of no one's
-  EXPECT_FALSE(std::filesystem::is_empty(cache)) << "the cache was made and used";
+
+  // A card changed: the one date's load writes the cache again, the files
+  // it held as they were, and it is the cache a whole load writes.
+  folder.Write("lide/kontakty/1.vcf", card("N:Novák;Jan;;;\r\nFN:Jan Nový\r\n"));
+  SetModified(folder.Path("lide/kontakty/1.vcf"), Now() - 30);
+  TLoadedFolder loaded;
+  loaded.nameDays = before;
+  const TCalendarDate christmas{2024, 12, 24};
+  LoadPeople(folder.Root(), loaded, cache, std::span(&christmas, 1));
+  auto cacheBytes = [&] {
+    std::filesystem::directory_iterator file(cache);
+    EXPECT_NE(file, std::filesystem::directory_iterator()) << "no cache";
+    std::ifstream in(file->path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string written = cacheBytes();
+  std::filesystem::remove_all(cache);
+  TCardReading whole = ReadPeopleFolder(folder.Path("lide"), cache);
+  EXPECT_EQ(cacheBytes(), written);
+  EXPECT_EQ(Described(ReadPeopleFolder(folder.Path("lide"), cache)), Described(whole));
 }
 
 }  // namespace
