@@ -132,8 +132,8 @@ std::uint32_t NameMark(std::string_view name) {
 std::vector<std::uint32_t> TNameMarker::MarksOf(const TContact& contact) {
   std::vector<std::uint32_t> marks;
   for (std::string_view name : CelebratedNames(contact)) {
-    auto known = marks_.find(std::string(name));
-    if (known == marks_.end()) known = marks_.emplace(name, NameMark(name)).first;
+    auto [known, added] = marks_.try_emplace(name, 0);
+    if (added) known->second = NameMark(name);
     marks.push_back(known->second);
   }
   return marks;

@@ -56,13 +56,13 @@ class TCelebrations : public TDayTexts {
 std::uint32_t NameMark(std::string_view name);
 
 // The marks of the names a contact celebrates, each spelling folded once
-// however many contacts share it.
+// however many contacts share it; the contacts outlive the marker.
 class TNameMarker {
  public:
   std::vector<std::uint32_t> MarksOf(const TContact& contact);
 
  private:
-  std::unordered_map<std::string, std::uint32_t> marks_;
+  std::unordered_map<std::string_view, std::uint32_t> marks_;
 };
 
 // Which contacts may celebrate on a few dates, told without their names:
