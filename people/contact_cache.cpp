@@ -27,22 +27,31 @@ constexpr std::int64_t kRacyNs = 1'000'000'000;
 constexpr std::size_t kMostContactsCached = 1'000'000;
 
 // Enough to tell a cache that was cut or damaged from one as written; the
-// cache is the user's own (0600), so no one works to forge it.
+// cache is the user's own (0600), so no one works to forge it. Four words
+// at a time in four lanes, which the processor mixes side by side.
 std::uint64_t Checksum(std::string_view bytes) {
-  std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ bytes.size();
-  auto mix = [&hash](std::uint64_t word) {
+  std::uint64_t lanes[4] = {0x9e3779b97f4a7c15ULL ^ bytes.size(), 0xc2b2ae3d27d4eb4fULL,
+                            0x165667b19e3779f9ULL, 0x27d4eb2f165667c5ULL};
+  auto mix = [](std::uint64_t& hash, std::uint64_t word) {
     hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
     hash ^= hash >> 32;
   };
   std::size_t at = 0;
+  for (; at + 32 <= bytes.size(); at += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, bytes.data() + at, sizeof words);
+    for (int lane = 0; lane < 4; ++lane) mix(lanes[lane], words[lane]);
+  }
   for (; at + 8 <= bytes.size(); at += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + at, 8);
-    mix(word);
+    mix(lanes[0], word);
   }
   std::uint64_t rest = 0;
   std::memcpy(&rest, bytes.data() + at, bytes.size() - at);
-  mix(rest);
+  mix(lanes[0], rest);
+  std::uint64_t hash = lanes[0];
+  for (int lane = 1; lane < 4; ++lane) mix(hash, lanes[lane]);
   return hash;
 }
 
