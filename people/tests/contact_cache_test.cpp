@@ -356,5 +356,31 @@ TEST(LoadPeople, OneDateThroughTheCacheIsThatDateOfAllTheContacts) {
   EXPECT_EQ(Described(ReadPeopleFolder(folder.Path("lide"), cache)), Described(whole));
 }
 
+// The bound of 100,000 contacts counts those the sieve passes over: a file
+// that takes a folder the cache held past it is read as a whole load reads.
+TEST(LoadPeople, OneDateKeepsTheBoundOfAWholeLoad) {
+  testing::TTestFolder folder;
+  ASSERT_EQ(::mkdir(folder.Path("lide").c_str(), 0700), 0);
+  std::string many;
+  for (std::size_t i = 0; i < kMostContacts - 10; ++i) many += Card("A");
+  folder.Write("lide/0.vcf", many);
+  SetModified(folder.Path("lide/0.vcf"), Now() - 60);
+  const std::string lide = folder.Path("lide"), cache = folder.Path("cache/kalmora");
+  ASSERT_EQ(ReadPeopleFolder(lide, cache).contacts.size(), kMostContacts - 10);
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += Card("C" + std::to_string(i));
+  folder.Write("lide/1.vcf", twenty);
+  SetModified(folder.Path("lide/1.vcf"), Now() - 60);
+
+  TNameDayTable nameDays;
+  nameDays.Slot(TDay{1}, TMonth{3}) = "C3, C12";
+  const TCalendarDate date{2025, 3, 1};
+  TContactSieve sieve(nameDays, std::span(&date, 1));
+  std::size_t seen = 0;
+  std::string sieved = Described(ReadPeopleFolder(lide, cache, &sieve, &seen));
+  EXPECT_EQ(sieved, Described(ReadPeopleFolder(lide)));
+  EXPECT_EQ(seen, kMostContacts);
+}
+
 }  // namespace
 }  // namespace kalmora
