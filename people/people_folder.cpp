@@ -325,7 +325,7 @@ void RewriteCache(const TPeopleLoad& load) {
 }  // namespace
 
 TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cacheFolder,
-                              const TContactSieve* sieve, std::size_t* contactsSeen) {
+                              const TOnlyOn* onlyOn, std::size_t* contactsSeen) {
   TCardReading reading;
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return reading;  // no folder, no one
@@ -334,9 +334,16 @@ TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cach
     ::close(fd);
     return reading;
   }
+  // Made only where there are contacts: a load without pays nothing.
+  std::optional<TContactSieve> sieve;
+  if (onlyOn) sieve.emplace(onlyOn->nameDays, onlyOn->dates);
   TContactCache cache(cacheFolder, status);
-  TPeopleLoad load{
-      .cache = cache, .sieve = sieve, .into = reading, .buffer = {}, .places = {}, .recalled = {}};
+  TPeopleLoad load{.cache = cache,
+                   .sieve = sieve ? &*sieve : nullptr,
+                   .into = reading,
+                   .buffer = {},
+                   .places = {},
+                   .recalled = {}};
   ReadCardFiles(fd, folder, "", true, load);
   // The bound counts contacts the sieve passed over too: read as a whole.
   if (sieve && load.atTheBound) return ReadPeopleFolder(folder, cacheFolder, nullptr, contactsSeen);
@@ -349,11 +356,10 @@ TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cach
 
 void LoadPeople(const std::string& folder, TLoadedFolder& loaded, const std::string& cacheFolder,
                 std::span<const TCalendarDate> onlyOn) {
-  std::optional<TContactSieve> sieve;
-  if (!onlyOn.empty()) sieve.emplace(loaded.nameDays, onlyOn);
+  TOnlyOn only{loaded.nameDays, onlyOn};
   std::size_t seen = 0;
   TCardReading reading = ReadPeopleFolder(InFolder(folder, kPeopleFolder), cacheFolder,
-                                          sieve ? &*sieve : nullptr, &seen);
+                                          onlyOn.empty() ? nullptr : &only, &seen);
   loaded.peopleWarnings.clear();
   for (const TCardWarning& warning : reading.warnings)
     loaded.peopleWarnings.push_back(CardWarningText(warning));

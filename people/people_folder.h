@@ -28,12 +28,15 @@ bool IsCardFileName(std::string_view name);
 // cannot be read is a warning with line 0. With a `cacheFolder` (the
 // user's cache folder, $XDG_CACHE_HOME/kalmora), what each file gave is
 // kept there and a file is read again only where its stat changed.
-// With a `sieve`, of the contacts the cache holds only those it lets
-// through are decoded (what the cards give anew is kept whole), and
-// `contactsSeen` counts them all.
+// `onlyOn`: of the contacts the cache holds, only those who may celebrate
+// on its dates (TContactSieve) are decoded (what the cards give anew is
+// kept whole), and `contactsSeen` counts them all.
+struct TOnlyOn {
+  const TNameDayTable& nameDays;
+  std::span<const TCalendarDate> dates;
+};
 TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cacheFolder = {},
-                              const TContactSieve* sieve = nullptr,
-                              std::size_t* contactsSeen = nullptr);
+                              const TOnlyOn* onlyOn = nullptr, std::size_t* contactsSeen = nullptr);
 
 // The contacts of the working folder `folder` (its lide/) and the days they
 // celebrate by the loaded name days, into `loaded`: after the name days of

@@ -375,9 +375,9 @@ TEST(LoadPeople, OneDateKeepsTheBoundOfAWholeLoad) {
   TNameDayTable nameDays;
   nameDays.Slot(TDay{1}, TMonth{3}) = "C3, C12";
   const TCalendarDate date{2025, 3, 1};
-  TContactSieve sieve(nameDays, std::span(&date, 1));
+  TOnlyOn onlyOn{nameDays, std::span(&date, 1)};
   std::size_t seen = 0;
-  std::string sieved = Described(ReadPeopleFolder(lide, cache, &sieve, &seen));
+  std::string sieved = Described(ReadPeopleFolder(lide, cache, &onlyOn, &seen));
   EXPECT_EQ(sieved, Described(ReadPeopleFolder(lide)));
   EXPECT_EQ(seen, kMostContacts);
 }
