@@ -44,18 +44,28 @@ bool IsFolderPath(const std::string& path) {
 
 TPeopleFolderWatch::TPeopleFolderWatch(const std::string& folder, const std::string& people,
                                        QObject* parent)
-    : QObject(parent), people_(people), peoplePath_(InFolder(folder, people)) {
+    : QObject(parent), folder_(folder), people_(people), peoplePath_(InFolder(folder, people)) {
+  StartWhereThere();
+}
+
+// Each inotify instance costs a kernel grace period when it is closed at
+// the window's end, so a folder without contacts has none: the files' own
+// watch on the working folder tells when the contacts folder is made.
+bool TPeopleFolderWatch::StartWhereThere() {
+  struct stat status {};
+  if (inotify_ >= 0 || ::lstat(peoplePath_.c_str(), &status) != 0) return false;
   // Without inotify (its instances used up) the contacts are read at a
   // Reload only; the window still works.
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_ < 0) return;
-  folderWatch_ = ::inotify_add_watch(inotify_, folder.c_str(), kFolderEvents);
+  if (inotify_ < 0) return false;
+  folderWatch_ = ::inotify_add_watch(inotify_, folder_.c_str(), kFolderEvents);
   WatchFolders();
   notifier_ = std::make_unique<QSocketNotifier>(inotify_, QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
     ReadEvents();
     if (changed_) emit Stirred();
   });
+  return true;
 }
 
 TPeopleFolderWatch::~TPeopleFolderWatch() {
@@ -64,6 +74,7 @@ TPeopleFolderWatch::~TPeopleFolderWatch() {
 }
 
 bool TPeopleFolderWatch::TakeChange() {
+  if (StartWhereThere()) return true;  // made since the last look
   ReadEvents();
   if (!changed_) return false;
   changed_ = false;

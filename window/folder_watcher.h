@@ -19,7 +19,9 @@ namespace kalmora {
 // removed, and the contacts folder itself made or removed. One inotify watch
 // a folder and none a file: a folder's watch tells of its files' writes too,
 // by name, so that a vdir of thousands of cards costs a handful of watches
-// and an editor's swap file beside a card none.
+// and an editor's swap file beside a card none. Until the contacts folder
+// is there, it watches nothing: TakeChange, called when the working folder
+// changed, tells of its coming.
 class TPeopleFolderWatch : public QObject {
   Q_OBJECT
 
@@ -37,10 +39,12 @@ class TPeopleFolderWatch : public QObject {
   void Stirred();
 
  private:
+  bool StartWhereThere();
   void ReadEvents();
   bool Counts(int watch, std::uint32_t mask, const char* name) const;
   void WatchFolders();
 
+  std::string folder_;
   std::string people_;
   std::string peoplePath_;
   int inotify_ = -1;
