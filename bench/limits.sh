@@ -17,7 +17,8 @@
 #   10 MB birthday line         the text outputs' peak memory
 #   memory a note               the window's peak from 10^5 to 10^6 notes
 #   10,000 contacts             what they add to a window start and to --today,
-#                               as one export and as a file each
+#                               as one export and as a file each; a file each
+#                               also beside a static C listing and stat of them
 #   --notify, nothing to say    --today
 #   merge of 10 MB copies       --add into 20 MB (bench/merge_copies)
 #   idle window                 its threads' wake-ups over a minute
@@ -145,6 +146,7 @@ jobs() {
   echo "remind$t-${t}remind -s12 reminders"
   echo "today_people$t-$t$kalmora --folder $work/people --today"
   echo "today_people_vdir$t-$t$kalmora --folder $work/people_vdir --today"
+  echo "stat_floor$t-$t$build/bench/stat_floor $work/people_vdir/lide/kontakty 8"
   echo "group today_user data/kalmora $runs offscreen"
   echo "today_user_floor$t-$t$build/bench/today_floor_c"
   echo "today_user$t-$t$work/prefix/bin/kalmora --today"
@@ -341,6 +343,8 @@ added("10,000 contacts, one export, window start", "window_people_offscreen", "w
 added("10,000 contacts, a file each, window start", "window_people_vdir_offscreen", "window_offscreen", "without them", 20)
 added("10,000 contacts, one export, `--today`", "today_people", "today", "without them", 5)
 added("10,000 contacts, a file each, `--today`", "today_people_vdir", "today", "without them", 5)
+row("the same 10,000 card files: a listing and a stat each, nothing else", ms("stat_floor"), "static C, 8 threads",
+    per_round(lambda a: a, "stat_floor"), 5, "ms")
 ratio("`--notify`, nothing to say", "notify", "notify_today", "`--today`", 2)
 ratio(f"merge, 10 MB copy sharing all but a note{size}", "merge_shared", "add", "`--add` into 20 MB", 2)
 ratio(f"merge, 10 MB copy sharing no note{size}", "merge_apart", "add", "`--add` into 20 MB", 2)
