@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <ctime>
 #include <optional>
-#include <regex>
 #include <string_view>
 
 #include "files/file_error.h"
@@ -21,44 +20,69 @@ namespace {
 constexpr int kMostCopiesADay = 10000;
 
 // The names that sync tools (and this program's rewrites) give the conflict
-// copies of a file "STEM.EXT": the stem, what the tool puts between, and the
-// extension. One line a tool; `between` is an ECMAScript regular expression.
-struct TCopyPattern {
-  std::string_view tool;
-  std::string_view between;
-};
-constexpr TCopyPattern kCopyPatterns[] = {
-    {"Kalmora", R"(\.kalmora-conflict-.+)"},
-    {"Syncthing", R"(\.sync-conflict-\d{8}-\d{6}-[A-Z0-9]{7})"},
-    {"Nextcloud", R"( \(conflicted copy \d{4}-\d{2}-\d{2} \d{6}\))"},
-    {"Dropbox", R"( \([^()/]+'s conflicted copy \d{4}-\d{2}-\d{2}( \(\d+\))?\))"},
-};
+// copies of a file "STEM.EXT" put one of these between the stem and the
+// extension, where D is an ASCII digit:
+//   Kalmora    ".kalmora-conflict-" and one or more characters
+//   Syncthing  ".sync-conflict-DDDDDDDD-DDDDDD-" and 7 of A–Z and 0–9
+//   Nextcloud  " (conflicted copy DDDD-DD-DD DDDDDD)"
+//   Dropbox    " (" a name without ( ) /, "'s conflicted copy DDDD-DD-DD",
+//              optionally " (" one or more D ")", and ")"
+// Matched by hand: a regular expression's making and the locale it pulls
+// into the command cost more than a text output's whole work.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string RegexQuoted(std::string_view text) {
-  std::string quoted;
-  for (char c : text) {
-    if (std::string_view(R"(\^$.|?*+()[]{}-)").find(c) != std::string_view::npos) quoted += '\\';
-    quoted += c;
+// Whether `text` is exactly `form`, where a '#' in the form is a digit and
+// a '&' one of A–Z and 0–9.
+bool IsOfForm(std::string_view text, std::string_view form) {
+  if (text.size() != form.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool fits = form[i] == '#'   ? IsDigit(c)
+                : form[i] == '&' ? IsDigit(c) || (c >= 'A' && c <= 'Z')
+                                 : c == form[i];
+    if (!fits) return false;
   }
-  return quoted;
+  return true;
 }
 
-// The names of the conflict copies of `file`, by every tool's pattern.
-std::regex CopyNamesOf(std::string_view file) {
-  std::size_t dot = file.rfind('.');
-  if (dot == std::string_view::npos) dot = file.size();
-  std::string alternatives;
-  for (const TCopyPattern& pattern : kCopyPatterns)
-    alternatives +=
-        std::string(alternatives.empty() ? "" : "|") + "(?:" + std::string(pattern.between) + ")";
-  return std::regex(RegexQuoted(file.substr(0, dot)) + "(?:" + alternatives + ")" +
-                    RegexQuoted(file.substr(dot)));
+bool IsKalmoraBetween(std::string_view between) {
+  constexpr std::string_view kStart = ".kalmora-conflict-";
+  return between.size() > kStart.size() && between.starts_with(kStart) &&
+         between.substr(kStart.size()).find_first_of("\n\r") == std::string_view::npos;
 }
 
-// Tells the conflict copies of one file among names. Every pattern puts
-// something between the stem and the extension, so a name without both
-// around more is none; the regular expression, whose making costs far more
-// than a text output's whole work, is made only for a name that could be.
+// Strips `suffix` from the end of `text` where it ends with it.
+bool Stripped(std::string_view& text, std::string_view suffix) {
+  if (!text.ends_with(suffix)) return false;
+  text.remove_suffix(suffix.size());
+  return true;
+}
+
+bool IsDropboxBetween(std::string_view between) {
+  if (!between.starts_with(" (") || !Stripped(between, ")")) return false;
+  between.remove_prefix(2);
+  // The name holds no parenthesis, so one closing what is left is the count's.
+  if (between.ends_with(')')) {
+    std::size_t open = between.rfind(" (");
+    if (open == std::string_view::npos) return false;
+    std::string_view count = between.substr(open + 2, between.size() - open - 3);
+    if (count.empty() || !std::all_of(count.begin(), count.end(), IsDigit)) return false;
+    between = between.substr(0, open);
+  }
+  constexpr std::string_view kCopy = "'s conflicted copy ####-##-##";
+  if (between.size() <= kCopy.size() ||
+      !IsOfForm(between.substr(between.size() - kCopy.size()), kCopy))
+    return false;
+  std::string_view name = between.substr(0, between.size() - kCopy.size());
+  return name.find_first_of("()/") == std::string_view::npos;
+}
+
+bool IsCopyBetween(std::string_view between) {
+  return IsKalmoraBetween(between) || IsOfForm(between, ".sync-conflict-########-######-&&&&&&&") ||
+         IsOfForm(between, " (conflicted copy ####-##-## ######)") || IsDropboxBetween(between);
+}
+
+// Tells the conflict copies of one file among names.
 class TCopyNames {
  public:
   explicit TCopyNames(std::string_view file) : file_(file) {
@@ -67,16 +91,14 @@ class TCopyNames {
     extension_ = dot == std::string_view::npos ? std::string_view() : file.substr(dot);
   }
 
-  bool Matches(std::string_view name) {
+  bool Matches(std::string_view name) const {
     if (name.size() <= file_.size() || !name.starts_with(stem_) || !name.ends_with(extension_))
       return false;
-    if (!pattern_) pattern_ = CopyNamesOf(file_);
-    return std::regex_match(name.begin(), name.end(), *pattern_);
+    return IsCopyBetween(name.substr(stem_.size(), name.size() - file_.size()));
   }
 
  private:
   std::string_view file_, stem_, extension_;
-  std::optional<std::regex> pattern_;
 };
 
 std::string LocalDate() {

@@ -175,6 +175,38 @@ TEST(ConflictCopyNames, EachToolsCopiesOfEachFileAndNothingThatOnlyLooksAlike) {
     EXPECT_EQ(IsConflictCopyName(c.file, c.name), c.copy) << c.file << " / " << c.name;
 }
 
+// Every name one edit away from each tool's copy name (a character taken
+// out, put in or changed for one that matters to the forms) is told as the
+// tools' patterns, written as ECMAScript regular expressions, tell it.
+TEST(ConflictCopyNames, OneEditAwayAsTheToolsPatternsTellIt) {
+  const std::regex patterns(
+      R"(poznamky(?:\.kalmora-conflict-.+|\.sync-conflict-\d{8}-\d{6}-[A-Z0-9]{7})"
+      R"(| \(conflicted copy \d{4}-\d{2}-\d{2} \d{6}\))"
+      R"(| \([^()/]+'s conflicted copy \d{4}-\d{2}-\d{2}( \(\d+\))?\))\.ini)");
+  const std::string copies[] = {
+      "poznamky.kalmora-conflict-2026-12-26-1.ini",
+      "poznamky.sync-conflict-20261226-101500-AB3DEFG.ini",
+      "poznamky (conflicted copy 2026-12-26 101500).ini",
+      "poznamky (Jana's conflicted copy 2026-12-26).ini",
+      "poznamky (Jana's conflicted copy 2026-12-26 (12)).ini",
+      "poznamky (Jana's conflicted copy 2026-12-26 (1)).ini",
+  };
+  const std::string inserts = "0Aa()/ '.-\n\r\xc3";
+  auto check = [&](const std::string& name) {
+    EXPECT_EQ(IsConflictCopyName("poznamky.ini", name), std::regex_match(name, patterns)) << name;
+  };
+  for (const std::string& copy : copies) {
+    check(copy);
+    for (std::size_t at = 0; at <= copy.size(); ++at) {
+      if (at < copy.size()) check(copy.substr(0, at) + copy.substr(at + 1));
+      for (char c : inserts) {
+        check(copy.substr(0, at) + c + copy.substr(at));
+        if (at < copy.size()) check(copy.substr(0, at) + c + copy.substr(at + 1));
+      }
+    }
+  }
+}
+
 // An independent reading of a notes file: month, day and text lines until
 // a negative month, line ends "\r\n" or "\n", texts turned into UTF-8 by
 // iconv where they are not UTF-8 already.
