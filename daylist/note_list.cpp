@@ -66,8 +66,12 @@ void TNoteList::Store(TIndex& index, std::uint32_t position, std::string_view te
 
 void TNoteList::Clear() {
   if (count_ == 0) return;  // a new list already
-  *this = TNoteList{};
+  Renew();
 }
+
+// Apart from Clear, whose every call would otherwise make room on the stack
+// for a whole new list, pages of it that a load touches for nothing.
+[[gnu::noinline]] void TNoteList::Renew() { *this = TNoteList{}; }
 
 void TNoteList::Append(const tpoznamka& note) { Append(note.day, note.month, note.text); }
 

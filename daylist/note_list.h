@@ -179,6 +179,7 @@ class TNoteList {
     }
   }
   void AppendWithRoomMade(TDay day, TMonth month, std::string_view text);
+  void Renew();
   // Each text of the notes of the date in file order, until `text` returns
   // false.
   template <typename Text>
