@@ -93,21 +93,29 @@ void TNoteList::AppendWithRoomMade(TDay day, TMonth month, std::string_view text
   ++count_;
 }
 
+TNoteList::TIndex& TNoteList::TIndexes::Make(std::size_t number) {
+  if (made_.empty()) made_.reserve(kIndexes);
+  return *(where_[number] = &made_.emplace_back());
+}
+
+// The four indexes of a valid date, null where one has no note.
+std::array<const TNoteList::TIndex*, 4> TNoteList::IndexesOf(TDay day, TMonth month) const {
+  return {IndexFor(day, month), IndexFor(day, kEveryMonth), IndexFor(kEveryDay, month),
+          IndexFor(kEveryDay, kEveryMonth)};
+}
+
 bool TNoteList::AnyTextsOn(TDay day, TMonth month) const {
-  return onDate_[SlotIndex(day, month)].anyTexts || onDayOfEveryMonth_[DayIndex(day)].anyTexts ||
-         onEveryDayOfMonth_[MonthIndex(month)].anyTexts || onEveryDay_.anyTexts;
+  return std::ranges::any_of(IndexesOf(day, month),
+                             [](const TIndex* index) { return index && index->anyTexts; });
 }
 
 template <typename Text>
 void TNoteList::VisitTexts(TDay day, TMonth month, Text text) const {
   // The four indexes of the date, merged by file position.
-  const TIndex* indexes[] = {&onDate_[SlotIndex(day, month)], &onDayOfEveryMonth_[DayIndex(day)],
-                             &onEveryDayOfMonth_[MonthIndex(month)], &onEveryDay_};
-  std::array<TCursor, 4> next{TCursor(*indexes[0]), TCursor(*indexes[1]), TCursor(*indexes[2]),
-                              TCursor(*indexes[3])};
+  std::array<TCursor, 4> next{TCursor(), TCursor(), TCursor(), TCursor()};
   int open = 0;
-  for (const TCursor& cursor : next)
-    if (!cursor.AtEnd()) next[static_cast<std::size_t>(open++)] = cursor;
+  for (const TIndex* index : IndexesOf(day, month))
+    if (index && !TCursor(*index).AtEnd()) next[static_cast<std::size_t>(open++)] = TCursor(*index);
   while (open > 1) {
     std::size_t earliest = 0;
     for (std::size_t i = 1; i < static_cast<std::size_t>(open); ++i)

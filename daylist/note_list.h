@@ -79,6 +79,7 @@ class TNoteList {
   // Reads the notes of an index in file order.
   class TCursor {
    public:
+    TCursor() = default;
     explicit TCursor(const TIndex& index)
         : block_(index.blocks.data()), end_(block_ + index.blocks.size()) {}
     bool AtEnd() const { return block_ == end_; }
@@ -105,8 +106,8 @@ class TNoteList {
 
    private:
     const char* At() const { return block_->bytes.get() + offset_; }
-    const TBlock* block_;
-    const TBlock* end_;
+    const TBlock* block_ = nullptr;
+    const TBlock* end_ = nullptr;
     std::size_t offset_ = 0;
   };
   static std::size_t RecordSize(std::size_t length) {
@@ -120,21 +121,54 @@ class TNoteList {
     TMonth month;
   };
 
-  static std::size_t SlotIndex(TDay day, TMonth month) {
+  // The four kinds of index one after another: the dates, the days of
+  // every month, every day of each month, every day.
+  static constexpr std::size_t kDayOfEveryMonthIndexes = TNameDayTable::kSlots;
+  static constexpr std::size_t kEveryDayOfMonthIndexes = kDayOfEveryMonthIndexes + 31;
+  static constexpr std::size_t kEveryDayIndex = kEveryDayOfMonthIndexes + 12;
+  static constexpr std::size_t kIndexes = kEveryDayIndex + 1;
+  static constexpr std::size_t kNoIndex = kIndexes;  // a date no month has: never shown
+  static std::size_t IndexNumber(TDay day, TMonth month) {
+    if (month > TMonth{12} || day > TDay{31}) return kNoIndex;
+    if (month.IsEvery() && day.IsEvery()) return kEveryDayIndex;
+    if (month.IsEvery()) return kDayOfEveryMonthIndexes + (unsigned{day} - 1);
+    if (day.IsEvery()) return kEveryDayOfMonthIndexes + (unsigned{month} - 1);
     return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
   }
-  static std::size_t DayIndex(TDay day) { return unsigned{day} - 1; }
-  static std::size_t MonthIndex(TMonth month) { return unsigned{month} - 1; }
+  // The indexes, each made at its first note: a list of a few dates' notes
+  // takes a page, where all of them would be 16 KB written at every start.
+  class TIndexes {
+   public:
+    TIndexes() = default;
+    TIndexes(TIndexes&& other) noexcept
+        : where_(std::exchange(other.where_, {})), made_(std::move(other.made_)) {}
+    TIndexes& operator=(TIndexes&& other) noexcept {
+      where_ = std::exchange(other.where_, {});
+      made_ = std::move(other.made_);
+      return *this;
+    }
+    // Null where the index has no note yet.
+    const TIndex* Find(std::size_t number) const { return where_[number]; }
+    TIndex& Get(std::size_t number) {
+      TIndex* index = where_[number];
+      return index ? *index : Make(number);
+    }
+
+   private:
+    TIndex& Make(std::size_t number);
+    std::array<TIndex*, kIndexes> where_{};  // in made_; null: not made
+    std::vector<TIndex> made_;               // room for every index at the first: never moved
+  };
+  // Null for a date no month has, and (const) for an index with no note.
   const TIndex* IndexFor(TDay day, TMonth month) const {
-    if (month > TMonth{12} || day > TDay{31}) return nullptr;  // a date no month has: never shown
-    if (month.IsEvery() && day.IsEvery()) return &onEveryDay_;
-    if (month.IsEvery()) return &onDayOfEveryMonth_[DayIndex(day)];
-    if (day.IsEvery()) return &onEveryDayOfMonth_[MonthIndex(month)];
-    return &onDate_[SlotIndex(day, month)];
+    std::size_t number = IndexNumber(day, month);
+    return number == kNoIndex ? nullptr : indexes_.Find(number);
   }
   TIndex* IndexFor(TDay day, TMonth month) {
-    return const_cast<TIndex*>(std::as_const(*this).IndexFor(day, month));
+    std::size_t number = IndexNumber(day, month);
+    return number == kNoIndex ? nullptr : &indexes_.Get(number);
   }
+  std::array<const TIndex*, 4> IndexesOf(TDay day, TMonth month) const;
   void Store(TIndex& index, std::uint32_t position, std::string_view text);
   static TBlock NewBlock(std::size_t capacity);
   static constexpr std::size_t kMostNotes = std::numeric_limits<std::uint32_t>::max();
@@ -186,10 +220,7 @@ class TNoteList {
   void VisitTexts(TDay day, TMonth month, Text text) const;
 
   std::size_t count_ = 0;
-  std::array<TIndex, TNameDayTable::kSlots> onDate_;
-  std::array<TIndex, 31> onDayOfEveryMonth_;
-  std::array<TIndex, 12> onEveryDayOfMonth_;
-  TIndex onEveryDay_;
+  TIndexes indexes_;
   TIndex unshown_;
   std::vector<TUnshownDate> unshownDates_;  // of unshown_'s notes, in order
   std::vector<std::unique_ptr<char[]>> longTexts_;

@@ -173,6 +173,26 @@ TEST(NotesFor, KeepsAMillionNotesInFileOrderAcrossTheLargestBlocks) {
             "poznámka 1 | poznámka 2 | poznámka 3 ");
 }
 
+// A list keeps only the indexes that have notes: one moved away or cleared
+// is a new list, and what it takes after leaves the other list as it was.
+TEST(NotesFor, AListMovedOrClearedTakesNotesAsANewOne) {
+  TNoteList first = NotesOf({{TDay{24}, TMonth{12}, "Vigilie"}, {kEveryDay, kEveryMonth, "denně"}});
+  TNoteList second = std::move(first);
+  first.Append({TDay{24}, TMonth{12}, "jiná"});
+  first.Append({TDay{1}, kEveryMonth, "prvního"});
+  EXPECT_EQ(On(second, 2026, 12, 24), "Vigilie | denně");
+  EXPECT_EQ(On(second, 2026, 3, 1), "denně");
+  EXPECT_EQ(On(first, 2026, 12, 24), "jiná");
+  EXPECT_EQ(On(first, 2026, 3, 1), "prvního");
+  EXPECT_FALSE(AnyNotesOn(TCalendarDate{2026, 3, 2}, first));
+  second.Clear();
+  second.Append({kEveryDay, TMonth{3}, "březen"});
+  EXPECT_EQ(On(second, 2026, 12, 24), "");
+  EXPECT_EQ(On(second, 2026, 3, 1), "březen");
+  EXPECT_EQ(second.Count(), 1u);
+  EXPECT_EQ(On(first, 2026, 3, 1), "prvního");
+}
+
 TEST(NotesFor, AnEmptyListAndAnUntouchedTableGiveEmptyTexts) {
   TNoteList notes;
   TNameDayTable nameDays;
