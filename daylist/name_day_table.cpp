@@ -2,6 +2,20 @@
 
 namespace kalmora {
 
+std::string& TNameDayTable::Slot(TDay day, TMonth month) {
+  std::uint16_t& at = where_[Index(day, month)];
+  if (at == 0) {
+    texts_.emplace_back();
+    at = static_cast<std::uint16_t>(texts_.size());
+  }
+  return texts_[at - 1u];
+}
+
+const std::string& TNameDayTable::NoNames() {
+  static const std::string none;
+  return none;
+}
+
 const std::string& NameDayFor(TMoment date, const TNameDayTable& nameDays) {
   return NameDayFor(SplitDate(date), nameDays);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "daylist/moment.h"
@@ -13,14 +15,23 @@ class TNameDayTable {
  public:
   static constexpr int kSlots = 12 * 31;
 
-  std::string& Slot(TDay day, TMonth month) { return slots_[Index(day, month)]; }
-  const std::string& Slot(TDay day, TMonth month) const { return slots_[Index(day, month)]; }
+  // A slot never written is empty; the first write makes it.
+  std::string& Slot(TDay day, TMonth month);
+  const std::string& Slot(TDay day, TMonth month) const {
+    std::uint16_t at = where_[Index(day, month)];
+    return at == 0 ? NoNames() : texts_[at - 1u];
+  }
 
  private:
   static std::size_t Index(TDay day, TMonth month) {
     return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
   }
-  std::array<std::string, kSlots> slots_;
+  static const std::string& NoNames();
+  // Only the slots written take room: a load of one day's names (--today)
+  // makes one text, not 372 (12 KB) to write and free. A deque, so that a
+  // text stays where it is while others are made.
+  std::array<std::uint16_t, kSlots> where_{};  // in texts_, from 1; 0: not written
+  std::deque<std::string> texts_;
 };
 
 const std::string& NameDayFor(TMoment date, const TNameDayTable& nameDays);

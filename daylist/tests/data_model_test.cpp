@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/note_items.h"
@@ -211,6 +213,27 @@ TEST(NameDayFor, LooksUpTheSlotOfMonthAndDay) {
   EXPECT_EQ(NameDayFor(MakeDate(2024, 2, 29), nameDays), " Horymír ");
   EXPECT_EQ(NameDayFor(MakeDate(2023, 12, 31), nameDays), "Silvestr");
   EXPECT_EQ(NameDayFor(MakeDate(2023, 3, 1), nameDays), "");
+}
+
+// Slots written in any order, each while the texts of the others are held,
+// read back each its own, in the table and in a copy of it.
+TEST(NameDayFor, KeepsEverySlotWrittenInAnyOrder) {
+  std::vector<std::pair<unsigned, unsigned>> slots;
+  for (unsigned month = 1; month <= 12; ++month)
+    for (unsigned day = 1; day <= 31; ++day) slots.emplace_back(day, month);
+  std::shuffle(slots.begin(), slots.end(), std::mt19937(7));
+  auto text = [](unsigned day, unsigned month) {
+    return "Jméno " + std::to_string(day) + "." + std::to_string(month) + ".";
+  };
+  TNameDayTable nameDays;
+  const std::string& first = nameDays.Slot(TDay{slots[0].first}, TMonth{slots[0].second});
+  for (auto [day, month] : slots) nameDays.Slot(TDay{day}, TMonth{month}) = text(day, month);
+  EXPECT_EQ(first, text(slots[0].first, slots[0].second));
+  const TNameDayTable copy = nameDays;
+  for (auto [day, month] : slots) {
+    EXPECT_EQ(std::as_const(nameDays).Slot(TDay{day}, TMonth{month}), text(day, month));
+    EXPECT_EQ(copy.Slot(TDay{day}, TMonth{month}), text(day, month));
+  }
 }
 
 }  // namespace
