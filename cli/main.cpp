@@ -11,8 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,9 +122,10 @@ int WrongUsage(const kalmora::TArgumentError& error) {
 // gets a folder that does not depend on where it starts.
 std::string GivenFolder(const std::string& folder) {
   if (folder.starts_with('/')) return folder;
-  std::error_code failed;
-  std::string current = std::filesystem::current_path(failed).native();
-  if (failed || current.empty()) return folder;
+  // getcwd itself: a path object would split the folder into its parts.
+  std::unique_ptr<char, decltype(&std::free)> found(::getcwd(nullptr, 0), &std::free);
+  std::string current = found ? found.get() : "";
+  if (current.empty()) return folder;
   return folder == "." ? current : kalmora::InFolder(current, folder);
 }
 

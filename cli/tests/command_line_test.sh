@@ -81,4 +81,19 @@ for asked in "--help" "-h" "--folder . --help"; do
   cmp -s "$usage" "$stage/usage" || fail "$asked: $(diff "$usage" "$stage/usage")"
 done
 [ "$(ls -A)" = "$(printf 'poznamky.ini\nsvatky.ini')" ] || fail "files were written: $(ls -A)"
+
+# A folder given from where the command starts is named from the root, and
+# as given where the current folder is gone: a missing file's error says so.
+mkdir -p "$stage/empty/sub" "$stage/gone"
+root=$(cd "$stage" && pwd -P)
+while IFS='|' read -r start given named; do
+  status=0
+  (cd "$start" && { [ "$start" != "$stage/gone" ] || rmdir "$start"; } &&
+    timeout 10 "$kalmora" --folder "$given" --today >/dev/null 2>"$stage/err") || status=$?
+  [ "$status" -eq 1 ] || fail "--folder $given in $start: status $status"
+  sed -n 2p "$stage/err" | grep -qxF "Soubor: $named" || fail "--folder $given: $(cat "$stage/err")"
+done <<TABLE
+$stage/empty/sub|../none|$root/empty/sub/../none/svatky.ini
+$stage/gone|.|./svatky.ini
+TABLE
 echo PASS
