@@ -1,6 +1,7 @@
 #include "writing/note_adding.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,13 +16,6 @@ namespace kalmora {
 namespace {
 
 constexpr char kCtrlZ = 26;
-
-// What reading the notes tells of where a note goes and how texts are kept.
-struct TNotesShape {
-  std::size_t insertAt = 0;  // a line start, or the end of the text
-  bool cp1250Texts = false;  // some text is not UTF-8, so read as Windows-1250
-  bool utf8Texts = false;    // some text is UTF-8 beyond ASCII
-};
 
 // The start of the line that holds the first number after `from` (a line
 // start): the reader skips blanks and line ends before a number.
@@ -98,10 +92,11 @@ std::size_t ByteOrderMarkLength(std::string_view bytes) {
 }
 
 template <typename TNote>
-TNoteInsertion InsertionOf(std::string_view bytes, std::span<const TNote> notes) {
+TNoteInsertion InsertionOf(std::string_view bytes, std::optional<TNotesShape> read,
+                           std::span<const TNote> notes) {
   std::size_t start = ByteOrderMarkLength(bytes);
   bool empty = bytes.size() == start;
-  TNotesShape shape = empty ? TNotesShape{start} : ShapeOf(bytes);
+  TNotesShape shape = empty ? TNotesShape{start} : read ? *read : ShapeOf(bytes);
   std::string lineEnd = LineEndOf(bytes);
   TNoteInsertion insertion{shape.insertAt, ""};
   std::string& lines = insertion.lines;
@@ -126,15 +121,43 @@ TNoteInsertion InsertionOf(std::string_view bytes, std::span<const TNote> notes)
 }  // namespace
 
 TNoteInsertion NoteInsertion(std::string_view bytes, const tpoznamka& note) {
-  return InsertionOf(bytes, std::span<const tpoznamka>(&note, 1));
+  return InsertionOf(bytes, std::nullopt, std::span<const tpoznamka>(&note, 1));
 }
 
 TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const tpoznamka> notes) {
-  return InsertionOf(bytes, notes);
+  return InsertionOf(bytes, std::nullopt, notes);
 }
 
 TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const TNoteRef> notes) {
-  return InsertionOf(bytes, notes);
+  return InsertionOf(bytes, std::nullopt, notes);
+}
+
+TNoteInsertion NotesInsertion(std::string_view bytes, const TNotesShape& shape,
+                              std::span<const TNoteRef> notes) {
+  return InsertionOf(bytes, shape, notes);
+}
+
+void TakeTextKind(std::string_view bytes, std::size_t lineEnd, std::string_view text,
+                  TNotesShape& shape) {
+  std::less<const char*> before;
+  bool asInFile = !before(text.data(), bytes.data()) &&
+                  !before(bytes.data() + bytes.size(), text.data() + text.size());
+  if (asInFile) {  // the reader gave the line's own bytes: UTF-8, no CR inside
+    if (!IsAscii(text)) shape.utf8Texts = true;
+    return;
+  }
+  // Converted or put together: the line as it stands in the bytes tells.
+  std::size_t end = lineEnd > 0 && bytes[lineEnd - 1] == '\n' ? lineEnd - 1 : lineEnd;
+  std::size_t lineBefore = end == 0 ? std::string_view::npos : bytes.rfind('\n', end - 1);
+  std::size_t start = lineBefore == std::string_view::npos ? 0 : lineBefore + 1;
+  NoteTextKind(bytes.substr(start, end - start), shape);
+}
+
+std::size_t InsertionAfterNotes(std::string_view bytes, std::size_t notesEnd) {
+  // Only blanks and line ends left: the reader met the end, not a number.
+  bool atEnd = std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(notesEnd), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  return atEnd ? EndOfText(bytes) : LineOfNumber(bytes, notesEnd);
 }
 
 std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes) {

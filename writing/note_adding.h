@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "daylist/note_list.h"
+#include "files/line_reader.h"
+#include "files/note_lines.h"
 
 namespace kalmora {
 
@@ -37,6 +39,42 @@ struct TNoteRef {
   std::string_view text;
 };
 TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const TNoteRef> notes);
+
+// What reading a notes file tells of where notes go and how its texts are
+// kept, as NotesInsertion reads it.
+struct TNotesShape {
+  std::size_t insertAt = 0;  // a line start, or the end of the text
+  bool cp1250Texts = false;  // some text is not UTF-8, so read as Windows-1250
+  bool utf8Texts = false;    // some text is UTF-8 beyond ASCII
+};
+
+// What the text `text`, read as a note's text line ending at `lineEnd` of
+// `bytes`, tells of how texts are kept; and where notes go when the notes
+// end at `notesEnd`, after which nothing could be read as a note.
+void TakeTextKind(std::string_view bytes, std::size_t lineEnd, std::string_view text,
+                  TNotesShape& shape);
+std::size_t InsertionAfterNotes(std::string_view bytes, std::size_t notesEnd);
+
+// Gives each note of `bytes` to `take` as ReadNoteLines reads them, with
+// the offset just past its text line, and says the file's shape from the
+// same pass: a merge reads each file once.
+template <typename Take>
+TNotesShape ReadNotesWithShape(std::string_view bytes, Take&& take) {
+  TLineReader file(bytes);
+  TNotesShape shape;
+  auto notesEnd = static_cast<std::size_t>(file.Offset());
+  ReadNoteLines(file, [&](TDay day, TMonth month, std::string_view text) {
+    notesEnd = static_cast<std::size_t>(file.Offset());
+    if (!shape.utf8Texts) TakeTextKind(bytes, notesEnd, text, shape);  // once UTF-8, decided
+    take(day, month, text, notesEnd);
+  });
+  shape.insertAt = InsertionAfterNotes(bytes, notesEnd);
+  return shape;
+}
+
+// NotesInsertion with the shape already read.
+TNoteInsertion NotesInsertion(std::string_view bytes, const TNotesShape& shape,
+                              std::span<const TNoteRef> notes);
 std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes);
 
 // Adds the note to the notes file at the path `name`, rewriting it whole (RewriteFile) from the

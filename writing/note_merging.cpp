@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -37,28 +38,45 @@ std::size_t NoteHash(TMonth month, TDay day, std::string_view text) {
   return std::hash<std::string_view>{}(text) ^ (date * 0x9E3779B97F4A7C15u);
 }
 
+// The copy's notes as the load reads them, each with the offset just past
+// it, and where a note would go in the copy: before its closing number.
+// Texts the reader gives from the copy's bytes are referred to there; one
+// it converted (from Windows-1250) is kept in `converted`.
+struct TCopyNotes {
+  std::vector<TNoteRef> notes;
+  std::vector<std::size_t> ends;
+  std::deque<std::string> converted;
+  std::size_t insertAt = 0;
+};
+
+TCopyNotes ReadCopyNotes(std::string_view copy) {
+  TCopyNotes read;
+  std::less<const char*> before;
+  read.insertAt =
+      ReadNotesWithShape(copy, [&](TDay day, TMonth month, std::string_view text, std::size_t end) {
+        bool inCopy = !before(text.data(), copy.data()) &&
+                      !before(copy.data() + copy.size(), text.data() + text.size());
+        if (!inCopy) text = read.converted.emplace_back(text);
+        read.notes.push_back({.day = day, .month = month, .text = text});
+        read.ends.push_back(end);
+      }).insertAt;
+  return read;
+}
+
 // The copy's notes that the notes file may lack: those after what the two
 // files' bytes share. A note read whole from the shared bytes, its last line
 // ended there, stands in the file too, read alike; a sync tool's copy shares
-// most of the file as a rule.
-// Texts the reader gives from the copy's bytes are referred to there; one
-// it converted (from Windows-1250) is kept in `converted`.
-std::vector<TNoteRef> NotesPastShared(std::string_view copy, std::string_view notes,
-                                      std::deque<std::string>& converted) {
+// most of the file as a rule. Those are the first notes: a later one ends
+// further on, and one whose line has no end is the last.
+std::span<const TNoteRef> NotesPastShared(const TCopyNotes& read, std::string_view copy,
+                                          std::string_view notes) {
   std::size_t shared = static_cast<std::size_t>(
       std::mismatch(copy.begin(), copy.end(), notes.begin(), notes.end()).first - copy.begin());
-  std::vector<TNoteRef> past;
-  TLineReader file(copy);
-  ReadNoteLines(file, [&](TDay day, TMonth month, std::string_view text) {
-    auto end = static_cast<std::size_t>(file.Offset());
-    if (end <= shared && copy[end - 1] == '\n') return;
-    std::less<const char*> before;
-    bool inCopy = !before(text.data(), copy.data()) &&
-                  !before(copy.data() + copy.size(), text.data() + text.size());
-    if (!inCopy) text = converted.emplace_back(text);
-    past.push_back({.day = day, .month = month, .text = text});
-  });
-  return past;
+  std::size_t first = 0;
+  while (first < read.ends.size() && read.ends[first] <= shared &&
+         copy[read.ends[first] - 1] == '\n')
+    ++first;
+  return std::span<const TNoteRef>(read.notes).subspan(first);
 }
 
 // Notes looked up by hash: sorted by hash (then place), with where each
@@ -67,7 +85,7 @@ std::vector<TNoteRef> NotesPastShared(std::string_view copy, std::string_view no
 // nodes, would spend its time in cache misses.
 class TNoteIndex {
  public:
-  explicit TNoteIndex(const std::vector<TNoteRef>& notes) {
+  explicit TNoteIndex(std::span<const TNoteRef> notes) {
     int bits = 1;
     while (bits < 32 && (std::size_t{1} << bits) < notes.size()) ++bits;
     shift_ = std::numeric_limits<std::size_t>::digits - bits;
@@ -91,7 +109,7 @@ class TNoteIndex {
   }
 
   // Whether the note at each place repeats one before it in the list.
-  std::vector<bool> Repeats(const std::vector<TNoteRef>& notes) const {
+  std::vector<bool> Repeats(std::span<const TNoteRef> notes) const {
     std::vector<bool> repeats(notes.size(), false);
     for (std::size_t i = 1; i < sorted_.size(); ++i) {
       const TNoteRef& note = notes[sorted_[i].second];
@@ -123,23 +141,25 @@ class TNoteIndex {
 };
 
 // Of `candidates`, those that the notes file's bytes lack, each once, in
-// their order. The file's notes are looked up as they are read: nothing of
-// the file is held a second time.
+// their order, and the file's shape from the same pass. The file's notes
+// are looked up as they are read: nothing of the file is held a second
+// time. No candidates: the file is not read.
 std::vector<TNoteRef> MissingNotes(std::string_view notesBytes,
-                                   const std::vector<TNoteRef>& candidates) {
+                                   std::span<const TNoteRef> candidates,
+                                   std::optional<TNotesShape>& shape) {
   if (candidates.empty()) return {};
   TNoteIndex index(candidates);
   // Of a note the copy holds more than once, the first stands for all.
   std::vector<bool> repeats = index.Repeats(candidates);
   std::vector<bool> held(candidates.size(), false);
-  TLineReader file(notesBytes);
-  ReadNoteLines(file, [&](TDay day, TMonth month, std::string_view text) {
-    index.ForEachOf(NoteHash(month, day, text), [&](std::size_t place) {
-      if (repeats[place] || !SameNote(month, day, text, candidates[place])) return false;
-      held[place] = true;
-      return true;
-    });
-  });
+  shape = ReadNotesWithShape(
+      notesBytes, [&](TDay day, TMonth month, std::string_view text, std::size_t) {
+        index.ForEachOf(NoteHash(month, day, text), [&](std::size_t place) {
+          if (repeats[place] || !SameNote(month, day, text, candidates[place])) return false;
+          held[place] = true;
+          return true;
+        });
+      });
   std::vector<TNoteRef> missing;
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (!held[i] && !repeats[i]) missing.push_back(candidates[i]);
@@ -180,10 +200,11 @@ std::string WithoutReturns(std::string_view bytes) {
   return text;
 }
 
-// What the copy has after the line of its closing number (the file's own
+// What the copy has after the line of its closing number, which begins at
+// `notesEnd` (the file's own
 // explanations, say), line ends aside; "" for blanks alone.
-std::string TextAfterNotes(std::string_view copy) {
-  std::string tail = WithoutReturns(copy.substr(NoteInsertion(copy, tpoznamka{}).at));
+std::string TextAfterNotes(std::string_view copy, std::size_t notesEnd) {
+  std::string tail = WithoutReturns(copy.substr(notesEnd));
   std::size_t closingLineEnd = tail.find('\n');
   tail.erase(0, closingLineEnd == std::string::npos ? tail.size() : closingLineEnd + 1);
   if (tail.find_first_not_of(" \t\n\x1A") == std::string::npos) return "";
@@ -202,14 +223,18 @@ bool StillAsRead(const std::string& copy, const TCopyRead& read) {
 // notes file then holds all that the copy does, its text after the notes
 // too.
 bool AddMissingNotes(const std::string& notes, std::string_view copy, std::size_t& added) {
-  std::string tail = TextAfterNotes(copy);
+  TCopyNotes copyNotes = ReadCopyNotes(copy);
+  std::string tail = TextAfterNotes(copy, copyNotes.insertAt);
   bool wholeInFile = true;
   RewriteFile(notes, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
     std::string_view bytes = old.value_or("");
-    std::deque<std::string> converted;
-    std::vector<TNoteRef> missing = MissingNotes(bytes, NotesPastShared(copy, bytes, converted));
+    std::optional<TNotesShape> shape;
+    std::vector<TNoteRef> missing =
+        MissingNotes(bytes, NotesPastShared(copyNotes, copy, bytes), shape);
     added = missing.size();
-    TNoteInsertion insertion = NotesInsertion(bytes, missing);
+    if (added == 0 && tail.empty()) return false;
+    TNoteInsertion insertion =
+        shape ? NotesInsertion(bytes, *shape, missing) : NotesInsertion(bytes, missing);
     if (!tail.empty())
       wholeInFile = WithoutReturns(std::string(bytes.substr(0, insertion.at)) + insertion.lines +
                                    std::string(bytes.substr(insertion.at)))
