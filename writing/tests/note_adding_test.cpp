@@ -10,12 +10,14 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "daylist/new_note.h"
 #include "files/file_error.h"
 #include "files/loaders.h"
 #include "testing/test_folder.h"
+#include "writing/note_merging.h"
 
 namespace kalmora {
 namespace {
@@ -121,6 +123,56 @@ TEST(WithNotesAdded, IsTheNotesAddedOneByOne) {
       EXPECT_EQ(WithNotesAdded(before, some), oneByOne) << before << " from note " << first;
     }
     EXPECT_EQ(WithNotesAdded(before, {}), before);
+  }
+}
+
+// The shape a merge takes from its one pass over the notes is the one the
+// insertion reads itself, on files where the two readings could part: a
+// text the reader converts or puts together, what follows the last note,
+// a byte-order mark, a Ctrl-Z. The notes given are the load's.
+TEST(NotesInsertion, FromTheNotesPassAsFromItsOwnReading) {
+  const std::vector<TNoteRef> notes = {
+      {.day = TDay{3}, .month = TMonth{3}, .text = "Šárka"},
+      {.day = TDay{1}, .month = TMonth{1}, .text = "Ahoj"},
+  };
+  for (const std::string_view bytes :
+       {"12\r\n24\r\n\x8Atedr\xFD den\r\n-1\r\nVysv\xECtlen\xED.\r\n",
+        "\xEF\xBB\xBF"
+        "12\n24\nŠtědrý den\n",
+        "\xEF\xBB\xBF-1\n",
+        "1\n1\nNový rok",
+        "",
+        "\xEF\xBB\xBF",
+        "-1\nVysvětlení\n",
+        "1\n2\nA\n\n\n  -1 konec\n",
+        "1\n2\nA\n5\n",
+        "1\n2\nA\n5\n6\n",
+        "1\r\n2\r\nA\x1A",
+        "1\r\n2\r\nA\r\n\x1A",
+        "1\n2\nA\n   ",
+        "1\n2\nA\n \n\t\n",
+        "1\r\n2\r\n\x8A\r\n-1\r\n",
+        "1\n2\n\x8A\n3\n4\nŽ\n-1\n",
+        "1\n2\nA\r\n3\n4\n\x8A\r\r\n-1\n",
+        "1\n2\nA\rB\n3\n4\n\x8A\n-1\n",
+        "1\n2\n\x8A\n3\n4\n\xC5\r\xBD\n-1\n",
+        "1\n2\n\xC5\r\xBD\n3\n4\n\x8A\n-1\n",
+        "1\n2\n\x8A\r\xE1\n-1\n"}) {
+    std::vector<std::tuple<int, int, std::string>> passed, loaded;
+    TNotesShape shape =
+        ReadNotesWithShape(bytes, [&](TDay day, TMonth month, std::string_view text, std::size_t) {
+          passed.emplace_back(unsigned{month}, unsigned{day}, std::string(text));
+        });
+    for (const tpoznamka& note : NotesOf(bytes))
+      loaded.emplace_back(unsigned{note.month}, unsigned{note.day}, note.text);
+    EXPECT_EQ(passed, loaded) << bytes;
+    for (std::size_t first : {0, 1}) {
+      std::span<const TNoteRef> some = std::span(notes).subspan(first);
+      TNoteInsertion own = NotesInsertion(bytes, some);
+      TNoteInsertion fromPass = NotesInsertion(bytes, shape, some);
+      EXPECT_EQ(fromPass.at, own.at) << bytes;
+      EXPECT_EQ(fromPass.lines, own.lines) << bytes;
+    }
   }
 }
 
