@@ -1,6 +1,7 @@
 #include "writing/note_adding.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <optional>
 #include <span>
@@ -91,6 +92,30 @@ std::size_t ByteOrderMarkLength(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
+// Room for a note's month and day lines: five digits and a line end each.
+constexpr std::size_t kNumberLinesRoom = 2 * (5 + 2);
+
+// A note's month and day lines written in `room`, as one piece for the
+// insertion's lines: a million notes are two million numbers, most of one
+// or two digits, and a call to copy two bytes costs more than the copy.
+// Says their length.
+std::size_t NumberLines(char* room, unsigned month, unsigned day, bool crLf) {
+  char* at = room;
+  for (unsigned number : {month, day}) {
+    if (number < 10) {
+      *at++ = static_cast<char>('0' + number);
+    } else if (number < 100) {
+      *at++ = static_cast<char>('0' + number / 10);
+      *at++ = static_cast<char>('0' + number % 10);
+    } else {
+      at = std::to_chars(at, room + kNumberLinesRoom, number).ptr;
+    }
+    if (crLf) *at++ = '\r';
+    *at++ = '\n';
+  }
+  return static_cast<std::size_t>(at - room);
+}
+
 template <typename TNote>
 TNoteInsertion InsertionOf(std::string_view bytes, std::optional<TNotesShape> read,
                            std::span<const TNote> notes) {
@@ -107,12 +132,13 @@ TNoteInsertion InsertionOf(std::string_view bytes, std::optional<TNotesShape> re
   std::size_t size = 0;
   for (const TNote& note : notes) size += note.text.size() + 12 + 3 * lineEnd.size();
   lines.reserve(size);  // a million notes: no copies while they grow
+  bool crLf = lineEnd == "\r\n";
   for (const TNote& note : notes) {
-    lines.append(std::to_string(unsigned{note.month})).append(lineEnd);
-    lines.append(std::to_string(unsigned{note.day})).append(lineEnd);
+    char numbers[kNumberLinesRoom];
+    lines.append(numbers, NumberLines(numbers, unsigned{note.month}, unsigned{note.day}, crLf));
     std::string_view text = AppendTextBytes(lines, note.text, shape);
     if (!shape.utf8Texts) NoteTextKind(text, shape);
-    lines.append(lineEnd);
+    for (char c : lineEnd) lines.push_back(c);  // no call for two bytes
   }
   if (empty) lines += "-1" + lineEnd;
   return insertion;
