@@ -71,21 +71,16 @@ TNotesShape ShapeOf(std::string_view bytes) {
   return shape;
 }
 
-// A note's text appended to `lines` as the file keeps its texts (in
-// Windows-1250 where the file's texts are so), with no string of its own;
-// says what it appended. The reader takes a text line that is not UTF-8 as
+// A note's text as the file keeps its texts (in Windows-1250 where the
+// file's texts are so, made in `cp1250`), with no string of its own where
+// it stays as it is. The reader takes a text line that is not UTF-8 as
 // Windows-1250, so one in Windows-1250 that happens to be UTF-8 stays UTF-8:
 // it would read back as other letters.
-std::string_view AppendTextBytes(std::string& lines, std::string_view text,
-                                 const TNotesShape& shape) {
-  std::size_t start = lines.size();
-  std::optional<std::string> cp1250;
+std::string_view TextBytes(std::string_view text, const TNotesShape& shape,
+                           std::optional<std::string>& cp1250) {
   if (shape.cp1250Texts && !shape.utf8Texts && !IsAscii(text)) cp1250 = ToCp1250(text);
-  if (cp1250 && !IsValidUtf8(*cp1250))
-    lines.append(*cp1250);
-  else
-    lines.append(text);
-  return std::string_view(lines).substr(start);
+  if (cp1250 && !IsValidUtf8(*cp1250)) return *cp1250;
+  return text;
 }
 
 std::size_t ByteOrderMarkLength(std::string_view bytes) {
@@ -116,6 +111,9 @@ std::size_t NumberLines(char* room, unsigned month, unsigned day, bool crLf) {
   return static_cast<std::size_t>(at - room);
 }
 
+// The most a note of a text of `textSize` bytes takes in the lines.
+constexpr std::size_t NoteRoom(std::size_t textSize) { return kNumberLinesRoom + textSize + 2; }
+
 template <typename TNote>
 TNoteInsertion InsertionOf(std::string_view bytes, std::optional<TNotesShape> read,
                            std::span<const TNote> notes) {
@@ -129,17 +127,26 @@ TNoteInsertion InsertionOf(std::string_view bytes, std::optional<TNotesShape> re
   if (shape.insertAt > start && bytes[shape.insertAt - 1] != '\n') lines += lineEnd;
   // Each note goes after the one before, the last text the reader meets
   // before the closing number: so it alone can change how the next is kept.
-  std::size_t size = 0;
-  for (const TNote& note : notes) size += note.text.size() + 12 + 3 * lineEnd.size();
-  lines.reserve(size);  // a million notes: no copies while they grow
+  // The lines are written in place, in room made once and cut to what was
+  // written: a million notes, appended piece by piece, would spend more on
+  // the appending than on the notes.
+  std::size_t used = lines.size(), size = used;
+  for (const TNote& note : notes) size += NoteRoom(note.text.size());
+  lines.resize(size);
   bool crLf = lineEnd == "\r\n";
   for (const TNote& note : notes) {
-    char numbers[kNumberLinesRoom];
-    lines.append(numbers, NumberLines(numbers, unsigned{note.month}, unsigned{note.day}, crLf));
-    std::string_view text = AppendTextBytes(lines, note.text, shape);
+    std::optional<std::string> cp1250;
+    std::string_view text = TextBytes(note.text, shape, cp1250);
+    if (lines.size() - used < NoteRoom(text.size())) lines.resize(used + NoteRoom(text.size()));
+    char* at = lines.data() + used;
+    at += NumberLines(at, unsigned{note.month}, unsigned{note.day}, crLf);
+    at = std::copy(text.begin(), text.end(), at);
+    if (crLf) *at++ = '\r';
+    *at++ = '\n';
     if (!shape.utf8Texts) NoteTextKind(text, shape);
-    for (char c : lineEnd) lines.push_back(c);  // no call for two bytes
+    used = static_cast<std::size_t>(at - lines.data());
   }
+  lines.resize(used);
   if (empty) lines += "-1" + lineEnd;
   return insertion;
 }
