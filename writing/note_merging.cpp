@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -80,15 +81,19 @@ std::span<const TNoteRef> NotesPastShared(const TCopyNotes& read, std::string_vi
 }
 
 // Notes looked up by hash: sorted by hash (then place), with where each
-// range of the hash's top bits begins, so that a lookup goes straight to
-// its few entries. A search through a million notes, or a hash table's
-// nodes, would spend its time in cache misses.
+// range of the hash's top bits begins, about four notes a range, so that a
+// lookup goes straight to its few entries; and before that a filter of a
+// few bits a note, small enough to stay in the cache, which tells most
+// notes that are not there without a look into the index. A search through
+// a million notes, or a hash table's nodes, would spend its time in cache
+// misses.
 class TNoteIndex {
  public:
   explicit TNoteIndex(std::span<const TNoteRef> notes) {
     int bits = 1;
-    while (bits < 32 && (std::size_t{1} << bits) < notes.size()) ++bits;
+    while (bits < 32 && (std::size_t{4} << bits) < notes.size()) ++bits;
     shift_ = std::numeric_limits<std::size_t>::digits - bits;
+    filter_.assign(std::size_t{1} << bits, 0);  // 16 bits a note
     // Placed by their top bits (a counting sort), then each range's few
     // sorted: a whole sort of a million would be a third of the merge.
     std::vector<std::size_t> hashes(notes.size());
@@ -96,6 +101,7 @@ class TNoteIndex {
     for (std::size_t i = 0; i < notes.size(); ++i) {
       hashes[i] = NoteHash(notes[i].month, notes[i].day, notes[i].text);
       ++starts_[(hashes[i] >> shift_) + 1];
+      filter_[hashes[i] >> shift_] |= FilterBits(hashes[i]);
     }
     for (std::size_t range = 1; range < starts_.size(); ++range)
       starts_[range] += starts_[range - 1];
@@ -127,6 +133,8 @@ class TNoteIndex {
   template <typename Take>
   void ForEachOf(std::size_t hash, Take&& take) const {
     std::size_t range = hash >> shift_;
+    std::uint64_t bits = FilterBits(hash);
+    if ((filter_[range] & bits) != bits) return;
     auto end = sorted_.begin() + static_cast<std::ptrdiff_t>(starts_[range + 1]);
     auto same = std::lower_bound(sorted_.begin() + static_cast<std::ptrdiff_t>(starts_[range]), end,
                                  std::pair{hash, std::size_t{0}});
@@ -135,6 +143,13 @@ class TNoteIndex {
   }
 
  private:
+  // Two of a word's 64 bits, from the hash's low bits: the word is the
+  // range's, taken from its top bits.
+  static std::uint64_t FilterBits(std::size_t hash) {
+    return std::uint64_t{1} << (hash & 63) | std::uint64_t{1} << (hash >> 6 & 63);
+  }
+
+  std::vector<std::uint64_t> filter_;                        // a word a range
   std::vector<std::pair<std::size_t, std::size_t>> sorted_;  // hash, place
   std::vector<std::size_t> starts_;                          // of each range of top bits
   int shift_ = 63;
