@@ -1,14 +1,17 @@
 #include "writing/note_merging.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -30,6 +33,39 @@
 namespace kalmora {
 namespace {
 
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+
+// Room for a merge's arrays of a note each: past a huge page, whole huge
+// pages (a hint), each taken with one page fault instead of 512. A merge of
+// a million notes otherwise spends more in page faults than in merging.
+template <typename T>
+struct TBigAllocator {
+  using value_type = T;
+  TBigAllocator() = default;
+  template <typename U>
+  TBigAllocator(const TBigAllocator<U>&) {}
+
+  T* allocate(std::size_t count) {
+    std::size_t bytes = count * sizeof(T);
+    if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
+    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* room = std::aligned_alloc(kHugePage, bytes);
+    if (!room) throw std::bad_alloc();
+    ::madvise(room, bytes, MADV_HUGEPAGE);
+    return static_cast<T*>(room);
+  }
+  void deallocate(T* room, std::size_t count) {
+    if (count * sizeof(T) < kHugePage)
+      ::operator delete(room);
+    else
+      std::free(room);
+  }
+  friend bool operator==(const TBigAllocator&, const TBigAllocator&) { return true; }
+};
+
+template <typename T>
+using TBigVector = std::vector<T, TBigAllocator<T>>;
+
 bool SameNote(TMonth month, TDay day, std::string_view text, const TNoteRef& note) {
   return month == note.month && day == note.day && text == note.text;
 }
@@ -44,14 +80,20 @@ std::size_t NoteHash(TMonth month, TDay day, std::string_view text) {
 // Texts the reader gives from the copy's bytes are referred to there; one
 // it converted (from Windows-1250) is kept in `converted`.
 struct TCopyNotes {
-  std::vector<TNoteRef> notes;
-  std::vector<std::size_t> ends;
+  TBigVector<TNoteRef> notes;
+  TBigVector<std::size_t> ends;
   std::deque<std::string> converted;
   std::size_t insertAt = 0;
 };
 
 TCopyNotes ReadCopyNotes(std::string_view copy) {
   TCopyNotes read;
+  // Room for all at once, where growing would copy them and touch twice the
+  // memory: a note is at least five bytes ("1\n1\nx"), and what is not used
+  // is never touched.
+  std::size_t most = copy.size() / 5 + 1;
+  read.notes.reserve(most);
+  read.ends.reserve(most);
   std::less<const char*> before;
   read.insertAt =
       ReadNotesWithShape(copy, [&](TDay day, TMonth month, std::string_view text, std::size_t end) {
@@ -96,7 +138,7 @@ class TNoteIndex {
     filter_.assign(std::size_t{1} << bits, 0);  // 16 bits a note
     // Placed by their top bits (a counting sort), then each range's few
     // sorted: a whole sort of a million would be a third of the merge.
-    std::vector<std::size_t> hashes(notes.size());
+    TBigVector<std::size_t> hashes(notes.size());
     starts_.assign((std::size_t{1} << bits) + 1, 0);
     for (std::size_t i = 0; i < notes.size(); ++i) {
       hashes[i] = NoteHash(notes[i].month, notes[i].day, notes[i].text);
@@ -106,7 +148,7 @@ class TNoteIndex {
     for (std::size_t range = 1; range < starts_.size(); ++range)
       starts_[range] += starts_[range - 1];
     sorted_.resize(notes.size());
-    std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+    TBigVector<std::size_t> next(starts_.begin(), starts_.end() - 1);
     for (std::size_t i = 0; i < notes.size(); ++i)
       sorted_[next[hashes[i] >> shift_]++] = {hashes[i], i};
     for (std::size_t range = 0; range + 1 < starts_.size(); ++range)
@@ -149,9 +191,9 @@ class TNoteIndex {
     return std::uint64_t{1} << (hash & 63) | std::uint64_t{1} << (hash >> 6 & 63);
   }
 
-  std::vector<std::uint64_t> filter_;                        // a word a range
-  std::vector<std::pair<std::size_t, std::size_t>> sorted_;  // hash, place
-  std::vector<std::size_t> starts_;                          // of each range of top bits
+  TBigVector<std::uint64_t> filter_;                        // a word a range
+  TBigVector<std::pair<std::size_t, std::size_t>> sorted_;  // hash, place
+  TBigVector<std::size_t> starts_;                          // of each range of top bits
   int shift_ = 63;
 };
 
@@ -159,9 +201,8 @@ class TNoteIndex {
 // their order, and the file's shape from the same pass. The file's notes
 // are looked up as they are read: nothing of the file is held a second
 // time. No candidates: the file is not read.
-std::vector<TNoteRef> MissingNotes(std::string_view notesBytes,
-                                   std::span<const TNoteRef> candidates,
-                                   std::optional<TNotesShape>& shape) {
+TBigVector<TNoteRef> MissingNotes(std::string_view notesBytes, std::span<const TNoteRef> candidates,
+                                  std::optional<TNotesShape>& shape) {
   if (candidates.empty()) return {};
   TNoteIndex index(candidates);
   // Of a note the copy holds more than once, the first stands for all.
@@ -175,7 +216,8 @@ std::vector<TNoteRef> MissingNotes(std::string_view notesBytes,
           return true;
         });
       });
-  std::vector<TNoteRef> missing;
+  TBigVector<TNoteRef> missing;
+  missing.reserve(candidates.size());  // what is not used is never touched
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (!held[i] && !repeats[i]) missing.push_back(candidates[i]);
   return missing;
@@ -244,7 +286,7 @@ bool AddMissingNotes(const std::string& notes, std::string_view copy, std::size_
   RewriteFile(notes, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
     std::string_view bytes = old.value_or("");
     std::optional<TNotesShape> shape;
-    std::vector<TNoteRef> missing =
+    TBigVector<TNoteRef> missing =
         MissingNotes(bytes, NotesPastShared(copyNotes, copy, bytes), shape);
     added = missing.size();
     if (added == 0 && tail.empty()) return false;
