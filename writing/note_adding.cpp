@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -114,40 +115,71 @@ std::size_t NumberLines(char* room, unsigned month, unsigned day, bool crLf) {
 // The most a note of a text of `textSize` bytes takes in the lines.
 constexpr std::size_t NoteRoom(std::size_t textSize) { return kNumberLinesRoom + textSize + 2; }
 
-template <typename TNote>
-TNoteInsertion InsertionOf(std::string_view bytes, std::optional<TNotesShape> read,
-                           std::span<const TNote> notes) {
+// The shape that the insertion works from: an empty file's notes go after
+// its byte-order mark.
+TNotesShape ShapeFor(std::string_view bytes, const std::optional<TNotesShape>& read) {
   std::size_t start = ByteOrderMarkLength(bytes);
-  bool empty = bytes.size() == start;
-  TNotesShape shape = empty ? TNotesShape{start} : read ? *read : ShapeOf(bytes);
+  if (bytes.size() == start) return TNotesShape{start};
+  return read ? *read : ShapeOf(bytes);
+}
+
+// Room for the lines of notes as they are written out, piece by piece: a
+// million notes need no buffer of them all, and a piece stays in the cache.
+constexpr std::size_t kPieceRoom = std::size_t{64} << 10;
+
+// The notes' lines, to go at shape.insertAt in `bytes`, given to `write` in
+// pieces of at most kPieceRoom bytes (but a longer text).
+template <typename TNote, typename Write>
+void WriteInsertionLines(std::string_view bytes, TNotesShape shape, std::span<const TNote> notes,
+                         Write&& write) {
+  if (notes.empty()) return;
+  std::size_t start = ByteOrderMarkLength(bytes);
   std::string lineEnd = LineEndOf(bytes);
-  TNoteInsertion insertion{shape.insertAt, ""};
-  std::string& lines = insertion.lines;
-  if (notes.empty()) return insertion;
-  if (shape.insertAt > start && bytes[shape.insertAt - 1] != '\n') lines += lineEnd;
+  if (shape.insertAt > start && bytes[shape.insertAt - 1] != '\n') write(lineEnd);
   // Each note goes after the one before, the last text the reader meets
   // before the closing number: so it alone can change how the next is kept.
-  // The lines are written in place, in room made once and cut to what was
-  // written: a million notes, appended piece by piece, would spend more on
-  // the appending than on the notes.
-  std::size_t used = lines.size(), size = used;
-  for (const TNote& note : notes) size += NoteRoom(note.text.size());
-  lines.resize(size);
+  // The lines are written in place in the room: appended piece by piece, a
+  // million notes would spend more on the appending than on the notes.
   bool crLf = lineEnd == "\r\n";
+  std::unique_ptr<char[]> room(new char[kPieceRoom]);  // not zero-filled
+  std::size_t used = 0;
   for (const TNote& note : notes) {
     std::optional<std::string> cp1250;
     std::string_view text = TextBytes(note.text, shape, cp1250);
-    if (lines.size() - used < NoteRoom(text.size())) lines.resize(used + NoteRoom(text.size()));
-    char* at = lines.data() + used;
-    at += NumberLines(at, unsigned{note.month}, unsigned{note.day}, crLf);
-    at = std::copy(text.begin(), text.end(), at);
-    if (crLf) *at++ = '\r';
-    *at++ = '\n';
+    if (used > 0 && used + NoteRoom(text.size()) > kPieceRoom) {
+      write(std::string_view(room.get(), used));
+      used = 0;
+    }
+    if (NoteRoom(text.size()) > kPieceRoom) {  // a text longer than the room: pieces of its own
+      used = NumberLines(room.get(), unsigned{note.month}, unsigned{note.day}, crLf);
+      write(std::string_view(room.get(), used));
+      write(text);
+      write(lineEnd);
+      used = 0;
+    } else {
+      char* at = room.get() + used;
+      at += NumberLines(at, unsigned{note.month}, unsigned{note.day}, crLf);
+      at = std::copy(text.begin(), text.end(), at);
+      if (crLf) *at++ = '\r';
+      *at++ = '\n';
+      used = static_cast<std::size_t>(at - room.get());
+    }
     if (!shape.utf8Texts) NoteTextKind(text, shape);
-    used = static_cast<std::size_t>(at - lines.data());
   }
-  lines.resize(used);
-  if (empty) lines += "-1" + lineEnd;
+  if (used > 0) write(std::string_view(room.get(), used));
+  if (bytes.size() == start) write("-1" + lineEnd);
+}
+
+template <typename TNote>
+TNoteInsertion InsertionOf(std::string_view bytes, const std::optional<TNotesShape>& read,
+                           std::span<const TNote> notes) {
+  TNotesShape shape = ShapeFor(bytes, read);
+  TNoteInsertion insertion{shape.insertAt, ""};
+  std::size_t size = 0;
+  for (const TNote& note : notes) size += NoteRoom(note.text.size());
+  insertion.lines.reserve(size);
+  WriteInsertionLines(bytes, shape, notes,
+                      [&](std::string_view piece) { insertion.lines += piece; });
   return insertion;
 }
 
@@ -168,6 +200,15 @@ TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const TNoteRef> 
 TNoteInsertion NotesInsertion(std::string_view bytes, const TNotesShape& shape,
                               std::span<const TNoteRef> notes) {
   return InsertionOf(bytes, shape, notes);
+}
+
+void WriteWithNotesAdded(std::string_view bytes, const TNotesShape& shape,
+                         std::span<const TNoteRef> notes,
+                         const std::function<void(std::string_view)>& write) {
+  TNotesShape from = ShapeFor(bytes, shape);
+  write(bytes.substr(0, from.insertAt));
+  WriteInsertionLines(bytes, from, notes, write);
+  write(bytes.substr(from.insertAt));
 }
 
 void TakeTextKind(std::string_view bytes, std::size_t lineEnd, std::string_view text,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,14 @@ TNotesShape ReadNotesWithShape(std::string_view bytes, Take&& take) {
 // NotesInsertion with the shape already read.
 TNoteInsertion NotesInsertion(std::string_view bytes, const TNotesShape& shape,
                               std::span<const TNoteRef> notes);
+
+// The bytes of the notes file with the notes added, as WithNotesAdded
+// gives them, from the shape already read, given to `write` in pieces of
+// at most 64 KiB (but a longer text): a merge's million notes need no
+// buffer of them all.
+void WriteWithNotesAdded(std::string_view bytes, const TNotesShape& shape,
+                         std::span<const TNoteRef> notes,
+                         const std::function<void(std::string_view)>& write);
 std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes);
 
 // Adds the note to the notes file at the path `name`, rewriting it whole (RewriteFile) from the

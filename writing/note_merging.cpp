@@ -289,13 +289,19 @@ bool AddMissingNotes(const std::string& notes, std::string_view copy, std::size_
     TBigVector<TNoteRef> missing =
         MissingNotes(bytes, NotesPastShared(copyNotes, copy, bytes), shape);
     added = missing.size();
-    if (added == 0 && tail.empty()) return false;
+    if (tail.empty()) {
+      if (added == 0) return false;
+      // Missing notes were looked for, so the file was read and its shape
+      // is known.
+      WriteWithNotesAdded(bytes, *shape, missing,
+                          [&](std::string_view piece) { out.Write(piece); });
+      return true;
+    }
     TNoteInsertion insertion =
         shape ? NotesInsertion(bytes, *shape, missing) : NotesInsertion(bytes, missing);
-    if (!tail.empty())
-      wholeInFile = WithoutReturns(std::string(bytes.substr(0, insertion.at)) + insertion.lines +
-                                   std::string(bytes.substr(insertion.at)))
-                        .find(tail) != std::string::npos;
+    wholeInFile = WithoutReturns(std::string(bytes.substr(0, insertion.at)) + insertion.lines +
+                                 std::string(bytes.substr(insertion.at)))
+                      .find(tail) != std::string::npos;
     if (added == 0) return false;
     out.Write(bytes.substr(0, insertion.at));
     out.Write(insertion.lines);

@@ -143,6 +143,7 @@ TEST(NotesInsertion, FromTheNotesPassAsFromItsOwnReading) {
       {.day = TDay{3}, .month = TMonth{3}, .text = "Šárka"},
       {.day = TDay{1}, .month = TMonth{1}, .text = "Ahoj"},
   };
+
   for (const std::string_view bytes :
        {"12\r\n24\r\n\x8Atedr\xFD den\r\n-1\r\nVysv\xECtlen\xED.\r\n",
         "\xEF\xBB\xBF"
@@ -174,13 +175,50 @@ TEST(NotesInsertion, FromTheNotesPassAsFromItsOwnReading) {
     for (const tpoznamka& note : NotesOf(bytes))
       loaded.emplace_back(unsigned{note.month}, unsigned{note.day}, note.text);
     EXPECT_EQ(passed, loaded) << bytes;
-    for (std::size_t first : {0, 1}) {
-      std::span<const TNoteRef> some = std::span(notes).subspan(first);
+    for (std::span<const TNoteRef> some :
+         {std::span<const TNoteRef>(notes), std::span<const TNoteRef>(notes).subspan(1)}) {
       TNoteInsertion own = NotesInsertion(bytes, some);
       TNoteInsertion fromPass = NotesInsertion(bytes, shape, some);
       EXPECT_EQ(fromPass.at, own.at) << bytes;
       EXPECT_EQ(fromPass.lines, own.lines) << bytes;
+      std::string written;
+      WriteWithNotesAdded(bytes, shape, some, [&](std::string_view piece) { written += piece; });
+      EXPECT_TRUE(written == std::string(bytes.substr(0, own.at)) + own.lines +
+                                 std::string(bytes.substr(own.at)))
+          << bytes << ", " << some.size() << " notes";
     }
+  }
+}
+
+// A merge's notes are written out in pieces: notes across many pieces and
+// texts longer than one come out as the lines written by hand.
+TEST(WithNotesAdded, WrittenInPiecesAsTheLinesByHand) {
+  const std::string longBytes(100'000, 'x'), longerBytes(200'000, 'y');
+  const std::string_view longText = longBytes, longerText = longerBytes;
+  std::vector<TNoteRef> notes;
+  for (unsigned i = 0; i < 20'000; ++i) {
+    std::string_view text = i == 3000 ? longText : i == 3001 ? longerText : i % 2 ? "Ahoj" : "";
+    notes.push_back({.day = TDay{i % 32}, .month = TMonth{i % 13 * 1000 % 1013}, .text = text});
+  }
+  struct TFileCase {
+    std::string_view before, after;  // the notes go between
+    const char* lineEnd;
+  };
+  for (const TFileCase& c : {TFileCase{"1\r\n2\r\nA\r\n", "-1\r\nKonec\r\n", "\r\n"},
+                             TFileCase{"1\n2\nA\n", "", "\n"}}) {
+    std::string bytes = std::string(c.before) + std::string(c.after), byHand(c.before);
+    for (const TNoteRef& note : notes)
+      byHand += std::to_string(unsigned{note.month}) + c.lineEnd +
+                std::to_string(unsigned{note.day}) + c.lineEnd + std::string(note.text) + c.lineEnd;
+    byHand += c.after;
+    std::string written;
+    TNotesShape shape =
+        ReadNotesWithShape(bytes, [](TDay, TMonth, std::string_view, std::size_t) {});
+    WriteWithNotesAdded(bytes, shape, notes, [&](std::string_view piece) { written += piece; });
+    EXPECT_TRUE(written == byHand) << c.before;
+    TNoteInsertion insertion = NotesInsertion(bytes, notes);
+    EXPECT_TRUE(bytes.substr(0, insertion.at) + insertion.lines + bytes.substr(insertion.at) ==
+                byHand);
   }
 }
 
