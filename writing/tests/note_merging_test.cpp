@@ -138,6 +138,31 @@ TEST(MergeConflictCopy, ANoteHeldManyTimesIsComparedInStepsNotWithEveryOther) {
   EXPECT_EQ(folder.Read("poznamky.ini"), many + "2\r\n2\r\nJiná\r\n3\r\n3\r\nNová\r\n-1\r\n");
 }
 
+// A copy that is the file's bytes but one, changed in a note's text: that
+// note, and it alone, is added, wherever the byte stands, at the start, the
+// end or across the blocks in which the two files are compared.
+TEST(MergeConflictCopy, ACopyAlikeButOneByteAddsThatNote) {
+  std::string notes;
+  for (int i = 0; i < 50; ++i) notes += "1\n2\n" + std::string(40, 'a') + "\n";
+  notes += "3\n4\n" + std::string(20'000, 'a') + "\n";  // across the blocks
+  for (std::size_t changed :
+       {std::size_t{4}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{8191},
+        std::size_t{8192}, notes.size() - 2}) {
+    std::size_t lineStart = notes.rfind('\n', changed) + 1;
+    ASSERT_EQ(notes.substr(lineStart, 4), "aaaa") << changed;  // within a text
+    std::string copy = notes + "-1\n";
+    copy[changed] = 'b';
+    std::string text = copy.substr(lineStart, copy.find('\n', lineStart) - lineStart);
+    TTestFolder folder;
+    folder.Write("poznamky.ini", notes + "-1\n");
+    folder.Write(kCopy, copy);
+    TCopyMerge merge = MergeConflictCopy(folder.Path("poznamky.ini"), folder.Path(kCopy));
+    EXPECT_EQ(merge.added, 1u) << changed;
+    std::string numbers = changed < 2250 ? "1\n2\n" : "3\n4\n";
+    EXPECT_TRUE(folder.Read("poznamky.ini") == notes + numbers + text + "\n-1\n") << changed;
+  }
+}
+
 // Names by tool, written out by hand; and names that only look like them.
 TEST(ConflictCopyNames, EachToolsCopiesOfEachFileAndNothingThatOnlyLooksAlike) {
   struct TNameCase {
