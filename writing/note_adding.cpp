@@ -95,21 +95,22 @@ constexpr std::size_t kNumberLinesRoom = 2 * (5 + 2);
 // insertion's lines: a million notes are two million numbers, most of one
 // or two digits, and a call to copy two bytes costs more than the copy.
 // Says their length.
-std::size_t NumberLines(char* room, unsigned month, unsigned day, bool crLf) {
-  char* at = room;
-  for (unsigned number : {month, day}) {
-    if (number < 10) {
-      *at++ = static_cast<char>('0' + number);
-    } else if (number < 100) {
-      *at++ = static_cast<char>('0' + number / 10);
-      *at++ = static_cast<char>('0' + number % 10);
-    } else {
-      at = std::to_chars(at, room + kNumberLinesRoom, number).ptr;
-    }
-    if (crLf) *at++ = '\r';
-    *at++ = '\n';
+char* NumberLine(char* at, unsigned number, bool crLf) {
+  if (number < 10) {
+    *at++ = static_cast<char>('0' + number);
+  } else if (number < 100) {
+    *at++ = static_cast<char>('0' + number / 10);
+    *at++ = static_cast<char>('0' + number % 10);
+  } else {
+    at = std::to_chars(at, at + 5, number).ptr;
   }
-  return static_cast<std::size_t>(at - room);
+  if (crLf) *at++ = '\r';
+  *at++ = '\n';
+  return at;
+}
+
+std::size_t NumberLines(char* room, unsigned month, unsigned day, bool crLf) {
+  return static_cast<std::size_t>(NumberLine(NumberLine(room, month, crLf), day, crLf) - room);
 }
 
 // The most a note of a text of `textSize` bytes takes in the lines.
@@ -145,7 +146,8 @@ void WriteInsertionLines(std::string_view bytes, TNotesShape shape, std::span<co
   std::size_t used = 0;
   for (const TNote& note : notes) {
     std::optional<std::string> cp1250;
-    std::string_view text = TextBytes(note.text, shape, cp1250);
+    bool mayConvert = shape.cp1250Texts && !shape.utf8Texts;  // as TextBytes asks, first
+    std::string_view text = mayConvert ? TextBytes(note.text, shape, cp1250) : note.text;
     if (used > 0 && used + NoteRoom(text.size()) > kPieceRoom) {
       write(std::string_view(room.get(), used));
       used = 0;

@@ -71,9 +71,33 @@ bool SameNote(TMonth month, TDay day, std::string_view text, const TNoteRef& not
   return month == note.month && day == note.day && text == note.text;
 }
 
+// A note's hash, its text eight bytes at a time and the date in its seed,
+// then mixed as splitmix64 mixes: std::hash's byte by byte mixing was a
+// ninth of a merge of 300,000 notes. Notes of one hash are still compared
+// whole, so a collision costs a comparison, never a note.
 std::size_t NoteHash(TMonth month, TDay day, std::string_view text) {
-  std::size_t date = unsigned{month} << 16 | unsigned{day};
-  return std::hash<std::string_view>{}(text) ^ (date * 0x9E3779B97F4A7C15u);
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15u;
+  std::uint64_t date = std::uint64_t{unsigned{month}} << 16 | unsigned{day};
+  std::uint64_t hash = (date << 32 ^ text.size()) * kOdd;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * kOdd;
+    hash ^= hash >> 29;
+  }
+  std::uint64_t last = 0;
+  if (at < text.size() && text.size() >= 8)  // the last eight bytes, some taken already
+    std::memcpy(&last, text.data() + text.size() - 8, 8);
+  else
+    for (std::size_t shift = 0; at < text.size(); ++at, shift += 8)
+      last |= std::uint64_t{static_cast<unsigned char>(text[at])} << shift;
+  hash = (hash ^ last) * kOdd;
+  hash ^= hash >> 31;
+  hash *= 0xBF58476D1CE4E5B9u;
+  hash ^= hash >> 27;
+  hash *= 0x94D049BB133111EBu;
+  return static_cast<std::size_t>(hash ^ hash >> 31);
 }
 
 // The copy's notes as the load reads them, each with the offset just past
@@ -189,11 +213,16 @@ class TNoteIndex {
 
   // Calls `take` with the place of each note of the hash, in order, until
   // it says true.
+  // Whether a note of the hash may be there; false for most that are not.
+  bool MayHold(std::size_t hash) const {
+    std::uint64_t bits = FilterBits(hash);
+    return (filter_[hash >> shift_] & bits) == bits;
+  }
+
   template <typename Take>
   void ForEachOf(std::size_t hash, Take&& take) const {
+    if (!MayHold(hash)) return;
     std::size_t range = hash >> shift_;
-    std::uint64_t bits = FilterBits(hash);
-    if ((filter_[range] & bits) != bits) return;
     auto end = sorted_.begin() + static_cast<std::ptrdiff_t>(starts_[range + 1]);
     auto same = std::lower_bound(sorted_.begin() + static_cast<std::ptrdiff_t>(starts_[range]), end,
                                  std::pair{hash, std::size_t{0}});
@@ -227,7 +256,9 @@ TBigVector<TNoteRef> MissingNotes(std::string_view notesBytes, std::span<const T
   std::vector<bool> held(candidates.size(), false);
   shape = ReadNotesWithShape(
       notesBytes, [&](TDay day, TMonth month, std::string_view text, std::size_t) {
-        index.ForEachOf(NoteHash(month, day, text), [&](std::size_t place) {
+        std::size_t hash = NoteHash(month, day, text);
+        if (!index.MayHold(hash)) return;  // checked here, where no call is made
+        index.ForEachOf(hash, [&](std::size_t place) {
           if (repeats[place] || !SameNote(month, day, text, candidates[place])) return false;
           held[place] = true;
           return true;
