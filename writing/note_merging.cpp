@@ -153,14 +153,14 @@ std::size_t SharedLength(std::string_view one, std::string_view other) {
 // ended there, stands in the file too, read alike; a sync tool's copy shares
 // most of the file as a rule. Those are the first notes: a later one ends
 // further on, and one whose line has no end is the last.
-std::span<const TNoteRef> NotesPastShared(const TCopyNotes& read, std::string_view copy,
-                                          std::string_view notes) {
+std::span<TNoteRef> NotesPastShared(TCopyNotes& read, std::string_view copy,
+                                    std::string_view notes) {
   std::size_t shared = SharedLength(copy, notes);
   std::size_t first = 0;
   while (first < read.ends.size() && read.ends[first] <= shared &&
          copy[read.ends[first] - 1] == '\n')
     ++first;
-  return std::span<const TNoteRef>(read.notes).subspan(first);
+  return std::span<TNoteRef>(read.notes).subspan(first);
 }
 
 // Notes looked up by hash: sorted by hash (then place), with where each
@@ -247,8 +247,8 @@ class TNoteIndex {
 // their order, and the file's shape from the same pass. The file's notes
 // are looked up as they are read: nothing of the file is held a second
 // time. No candidates: the file is not read.
-TBigVector<TNoteRef> MissingNotes(std::string_view notesBytes, std::span<const TNoteRef> candidates,
-                                  std::optional<TNotesShape>& shape) {
+std::span<const TNoteRef> MissingNotes(std::string_view notesBytes, std::span<TNoteRef> candidates,
+                                       std::optional<TNotesShape>& shape) {
   if (candidates.empty()) return {};
   TNoteIndex index(candidates);
   // Of a note the copy holds more than once, the first stands for all.
@@ -264,11 +264,11 @@ TBigVector<TNoteRef> MissingNotes(std::string_view notesBytes, std::span<const T
           return true;
         });
       });
-  TBigVector<TNoteRef> missing;
-  missing.reserve(candidates.size());  // what is not used is never touched
+  // Kept in place, in their order: a list as long again is memory touched.
+  std::size_t missing = 0;
   for (std::size_t i = 0; i < candidates.size(); ++i)
-    if (!held[i] && !repeats[i]) missing.push_back(candidates[i]);
-  return missing;
+    if (!held[i] && !repeats[i]) candidates[missing++] = candidates[i];
+  return candidates.first(missing);
 }
 
 // The copy, read whole while nobody writes it, with its guard kept so that
@@ -331,10 +331,13 @@ bool AddMissingNotes(const std::string& notes, std::string_view copy, std::size_
   TCopyNotes copyNotes = ReadCopyNotes(copy);
   std::string tail = TextAfterNotes(copy, copyNotes.insertAt);
   bool wholeInFile = true;
+  bool copyNotesTaken = false;  // the missing ones kept in their place, the rest gone
   RewriteFile(notes, "soubor poznámek", [&](std::optional<std::string_view> old, TWholeFile& out) {
+    if (copyNotesTaken) copyNotes = ReadCopyNotes(copy);  // asked again: they are read afresh
+    copyNotesTaken = true;
     std::string_view bytes = old.value_or("");
     std::optional<TNotesShape> shape;
-    TBigVector<TNoteRef> missing =
+    std::span<const TNoteRef> missing =
         MissingNotes(bytes, NotesPastShared(copyNotes, copy, bytes), shape);
     added = missing.size();
     if (tail.empty()) {
