@@ -176,7 +176,9 @@ class TNoteIndex {
     int bits = 1;
     while (bits < 32 && (std::size_t{4} << bits) < notes.size()) ++bits;
     shift_ = std::numeric_limits<std::size_t>::digits - bits;
-    filter_.assign(std::size_t{1} << bits, 0);  // 16 bits a note
+    // The filter: 8 bits a note, in a word of its own bits of the hash.
+    filterShift_ = bits > 1 ? shift_ + 1 : shift_;
+    filter_.assign(std::size_t{1} << (std::numeric_limits<std::size_t>::digits - filterShift_), 0);
     // Placed by their top bits (a counting sort), then each range's few
     // sorted: a whole sort of a million would be a third of the merge.
     TBigVector<std::size_t> hashes(notes.size());
@@ -184,7 +186,7 @@ class TNoteIndex {
     for (std::size_t i = 0; i < notes.size(); ++i) {
       hashes[i] = NoteHash(notes[i].month, notes[i].day, notes[i].text);
       ++starts_[(hashes[i] >> shift_) + 1];
-      filter_[hashes[i] >> shift_] |= FilterBits(hashes[i]);
+      filter_[hashes[i] >> filterShift_] |= FilterBits(hashes[i]);
     }
     for (std::size_t range = 1; range < starts_.size(); ++range)
       starts_[range] += starts_[range - 1];
@@ -216,7 +218,7 @@ class TNoteIndex {
   // Whether a note of the hash may be there; false for most that are not.
   bool MayHold(std::size_t hash) const {
     std::uint64_t bits = FilterBits(hash);
-    return (filter_[hash >> shift_] & bits) == bits;
+    return (filter_[hash >> filterShift_] & bits) == bits;
   }
 
   template <typename Take>
@@ -231,16 +233,17 @@ class TNoteIndex {
   }
 
  private:
-  // Two of a word's 64 bits, from the hash's low bits: the word is the
-  // range's, taken from its top bits.
+  // Two of a word's 64 bits, from the hash's low bits; the word is taken
+  // from its top bits.
   static std::uint64_t FilterBits(std::size_t hash) {
     return std::uint64_t{1} << (hash & 63) | std::uint64_t{1} << (hash >> 6 & 63);
   }
 
-  TBigVector<std::uint64_t> filter_;                        // a word a range
+  TBigVector<std::uint64_t> filter_;                        // a word a pair of ranges
   TBigVector<std::pair<std::size_t, std::size_t>> sorted_;  // hash, place
   TBigVector<std::size_t> starts_;                          // of each range of top bits
   int shift_ = 63;
+  int filterShift_ = 63;
 };
 
 // Of `candidates`, those that the notes file's bytes lack, each once, in
