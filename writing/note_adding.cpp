@@ -91,10 +91,9 @@ std::size_t ByteOrderMarkLength(std::string_view bytes) {
 // Room for a note's month and day lines: five digits and a line end each.
 constexpr std::size_t kNumberLinesRoom = 2 * (5 + 2);
 
-// A note's month and day lines written in `room`, as one piece for the
-// insertion's lines: a million notes are two million numbers, most of one
-// or two digits, and a call to copy two bytes costs more than the copy.
-// Says their length.
+// A number's line written at `at`; says where it ends. A million notes are
+// two million numbers, most of one or two digits, for which a call to
+// format and copy them costs more than the digits.
 char* NumberLine(char* at, unsigned number, bool crLf) {
   if (number < 10) {
     *at++ = static_cast<char>('0' + number);
@@ -109,6 +108,7 @@ char* NumberLine(char* at, unsigned number, bool crLf) {
   return at;
 }
 
+// A note's month and day lines written in `room`; says their length.
 std::size_t NumberLines(char* room, unsigned month, unsigned day, bool crLf) {
   return static_cast<std::size_t>(NumberLine(NumberLine(room, month, crLf), day, crLf) - room);
 }
@@ -146,7 +146,7 @@ void WriteInsertionLines(std::string_view bytes, TNotesShape shape, std::span<co
   std::size_t used = 0;
   for (const TNote& note : notes) {
     std::optional<std::string> cp1250;
-    bool mayConvert = shape.cp1250Texts && !shape.utf8Texts;  // as TextBytes asks, first
+    bool mayConvert = shape.cp1250Texts && !shape.utf8Texts;  // TextBytes's first question
     std::string_view text = mayConvert ? TextBytes(note.text, shape, cp1250) : note.text;
     if (used > 0 && used + NoteRoom(text.size()) > kPieceRoom) {
       write(std::string_view(room.get(), used));

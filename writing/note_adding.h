@@ -40,6 +40,7 @@ struct TNoteRef {
   std::string_view text;
 };
 TNoteInsertion NotesInsertion(std::string_view bytes, std::span<const TNoteRef> notes);
+std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes);
 
 // What reading a notes file tells of where notes go and how its texts are
 // kept, as NotesInsertion reads it.
@@ -84,7 +85,6 @@ TNoteInsertion NotesInsertion(std::string_view bytes, const TNotesShape& shape,
 void WriteWithNotesAdded(std::string_view bytes, const TNotesShape& shape,
                          std::span<const TNoteRef> notes,
                          const std::function<void(std::string_view)>& write);
-std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> notes);
 
 // Adds the note to the notes file at the path `name`, rewriting it whole (RewriteFile) from the
 // bytes it holds at that moment; a missing file is created with the note and a closing -1. Raises

@@ -213,14 +213,14 @@ class TNoteIndex {
     return repeats;
   }
 
-  // Calls `take` with the place of each note of the hash, in order, until
-  // it says true.
   // Whether a note of the hash may be there; false for most that are not.
   bool MayHold(std::size_t hash) const {
     std::uint64_t bits = FilterBits(hash);
     return (filter_[hash >> filterShift_] & bits) == bits;
   }
 
+  // Calls `take` with the place of each note of the hash, in order, until
+  // it says true.
   template <typename Take>
   void ForEachOf(std::size_t hash, Take&& take) const {
     if (!MayHold(hash)) return;
@@ -309,8 +309,8 @@ std::string WithoutReturns(std::string_view bytes) {
 }
 
 // What the copy has after the line of its closing number, which begins at
-// `notesEnd` (the file's own
-// explanations, say), line ends aside; "" for blanks alone.
+// `notesEnd` (the file's own explanations, say), line ends aside; "" for
+// blanks alone.
 std::string TextAfterNotes(std::string_view copy, std::size_t notesEnd) {
   std::string tail = WithoutReturns(copy.substr(notesEnd));
   std::size_t closingLineEnd = tail.find('\n');
