@@ -1,7 +1,5 @@
 #include "daylist/note_list.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include <memory>
 #include <new>
 #include <utility>
+
+#include "daylist/huge_pages.h"
 
 namespace kalmora {
 namespace {
@@ -19,7 +19,6 @@ namespace {
 // page a block is whole huge pages, each taken with one page fault instead
 // of 512: a million notes fill some 20 MB.
 constexpr std::size_t kFirstBlock = 64;
-constexpr std::size_t kHugePage = std::size_t{1} << 21;
 constexpr std::size_t kLargestBlock = 8 * kHugePage;
 
 std::size_t BlockAfter(std::size_t bytes) {
@@ -33,10 +32,8 @@ void TNoteList::TFreeBlock::operator()(char* bytes) const { std::free(bytes); }
 
 // Left unfilled: every byte of a block is written before it is read.
 TNoteList::TBlock TNoteList::NewBlock(std::size_t capacity) {
-  bool huge = capacity % kHugePage == 0;
-  void* bytes = huge ? std::aligned_alloc(kHugePage, capacity) : std::malloc(capacity);
+  void* bytes = capacity % kHugePage == 0 ? HugePagesRoom(capacity) : std::malloc(capacity);
   if (!bytes) throw std::bad_alloc();
-  if (huge) ::madvise(bytes, capacity, MADV_HUGEPAGE);  // a hint: without it, small pages
   return {std::unique_ptr<char[], TFreeBlock>(static_cast<char*>(bytes)), 0, capacity};
 }
 

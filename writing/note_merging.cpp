@@ -1,7 +1,6 @@
 #include "writing/note_merging.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <tuple>
 #include <utility>
 
+#include "daylist/huge_pages.h"
 #include "files/conflict_copy.h"
 #include "files/encoding.h"
 #include "files/file_bytes.h"
@@ -34,8 +34,6 @@
 namespace kalmora {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{1} << 21;
-
 // Room for a merge's arrays of a note each: past a huge page, whole huge
 // pages (a hint), each taken with one page fault instead of 512. A merge of
 // a million notes otherwise spends more in page faults than in merging.
@@ -50,10 +48,7 @@ struct TBigAllocator {
     std::size_t bytes = count * sizeof(T);
     if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
     bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* room = std::aligned_alloc(kHugePage, bytes);
-    if (!room) throw std::bad_alloc();
-    ::madvise(room, bytes, MADV_HUGEPAGE);
-    return static_cast<T*>(room);
+    return static_cast<T*>(HugePagesRoom(bytes));
   }
   void deallocate(T* room, std::size_t count) {
     if (count * sizeof(T) < kHugePage)
