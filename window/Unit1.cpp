@@ -316,6 +316,12 @@ void TForm1::FollowDayAndFiles() {
           [this] { Guarded([this] { FollowFiles(); }); });
   connect(pendingReload_, &TPendingReload::TurnDay, this,
           [this] { Guarded([this] { TurnDay(); }); });
+  // The watches end together as the program quits (see TFolderWatcher::Stop).
+  if (QCoreApplication* application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+      fileWatcher_->Stop();
+      dayWatcher_->Stop();
+    });
 }
 
 void TForm1::FollowFiles() {

@@ -51,6 +51,11 @@ TDayTurnWatcher::TDayTurnWatcher(std::function<TMoment()> clock, QObject* parent
   }
 }
 
+void TDayTurnWatcher::Stop() {
+  QStringList watched = zone_.files() + zone_.directories();
+  if (!watched.isEmpty()) zone_.removePaths(watched);
+}
+
 // The notifier goes before the descriptor it watches.
 TDayTurnWatcher::~TDayTurnWatcher() {
   delete notifier_;

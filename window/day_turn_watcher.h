@@ -26,6 +26,9 @@ class TDayTurnWatcher : public QObject {
 
   // The window shows the date of `now`; until it shows one, no day turns.
   void ShowsDayOf(TMoment now) { day_ = DayNumber(now); }
+  // Ends the watch of the time zone, for the program's end (see
+  // TFolderWatcher::Stop).
+  void Stop();
 
  signals:
   void DayTurned();

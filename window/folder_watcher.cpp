@@ -84,6 +84,15 @@ bool TPeopleFolderWatch::TakeChange() {
   return true;
 }
 
+void TPeopleFolderWatch::Stop() {
+  if (inotify_ < 0) return;
+  for (int watch : watches_)
+    if (watch != folderWatch_) ::inotify_rm_watch(inotify_, watch);
+  if (folderWatch_ >= 0) ::inotify_rm_watch(inotify_, folderWatch_);
+  watches_.clear();
+  folderWatch_ = peopleWatch_ = -1;
+}
+
 void TPeopleFolderWatch::ReadEvents() {
   if (inotify_ < 0) return;
   alignas(inotify_event) char events[4096];
@@ -178,6 +187,14 @@ void TFolderWatcher::TakeIfCreated(const std::string& name) {
   std::vector<TIdentity> now = Identities();
   for (std::size_t file = 0; file < names_.size(); ++file)
     if (names_[file] == name && !shown_[file].exists && now[file].exists) shown_[file] = now[file];
+}
+
+void TFolderWatcher::Stop() {
+  quiet_.stop();
+  longest_.stop();
+  QStringList watched = watch_.files() + watch_.directories();
+  if (!watched.isEmpty()) watch_.removePaths(watched);
+  if (people_) people_->Stop();
 }
 
 void TFolderWatcher::Stirred() {

@@ -34,6 +34,8 @@ class TPeopleFolderWatch : public QObject {
   // Whether a change came since the last call (or since the start), reading
   // what is still waiting; the folders are watched as they are now.
   bool TakeChange();
+  // Ends every watch, for the program's end (see TFolderWatcher::Stop).
+  void Stop();
 
  signals:
   void Stirred();
@@ -75,6 +77,11 @@ class TFolderWatcher : public QObject {
   // The file `name`, missing at the Snapshot and there now, was written by
   // the load itself (a missing settings file is), which is no change.
   void TakeIfCreated(const std::string& name);
+  // Ends every watch. Each inotify instance closed with watches left waits
+  // for a kernel grace period, a few milliseconds each; the watches ended
+  // together at the program's quitting wait for one, while the rest of the
+  // window is taken down.
+  void Stop();
 
  signals:
   void FilesChanged();

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 #include "window/columns.h"
 #include "window/note_dialog.h"
@@ -305,6 +306,37 @@ TEST_F(FollowPeopleTest, AnOpenDialogHoldsTheContactsUntilItCloses) {
       [&] { return Cell(*form, 4, kNotesColumn) == "narozeniny: Petr Novák (46)"; }, 1000));
   EXPECT_EQ(Reloads(), 1);
   EXPECT_EQ(Cell(*form, form->report->currentIndex().row(), kDateColumn), "31.12.");
+}
+
+// The inotify watches this process holds, all its instances together.
+int InotifyWatches() {
+  int watches = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) != "anon_inode:inotify") continue;
+    std::FILE* info =
+        std::fopen(("/proc/self/fdinfo/" + entry.path().filename().string()).c_str(), "r");
+    if (!info) continue;
+    char line[512];
+    while (std::fgets(line, sizeof line, info))
+      if (std::string_view(line).starts_with("inotify wd:")) ++watches;
+    std::fclose(info);
+  }
+  return watches;
+}
+
+// Each instance closed with watches left waits for a kernel grace period,
+// so the window ends them all as the program quits, before its teardown.
+TEST_F(FollowPeopleTest, QuittingEndsEveryWatchBeforeTheWindowGoes) {
+  MakeFolder("lide");
+  MakeFolder("lide/osobni");
+  auto form = OpenOnTheLastDay();
+  form->show();
+  int watching = InotifyWatches();
+  EXPECT_GE(watching, 4);  // the files, the folder, the contacts, the zone
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QApplication::exec();
+  EXPECT_EQ(InotifyWatches(), 0) << "of " << watching;
 }
 
 }  // namespace
