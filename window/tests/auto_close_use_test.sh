@@ -40,6 +40,12 @@ echo "$uses" | while IFS=: read -r use action until after; do
     *) xdotool key "$action" ;;
   esac
   if [ "$use" = dialog ]; then
+    # Typed only once the dialog has the keyboard: a key before it would go
+    # to the list, as it would for a person who typed before looking.
+    for wait in $(seq 100); do
+      [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "Nová poznámka" ] && break
+      sleep 0.1
+    done
     xdotool type --delay 200 'Pomalu psana poznamka'
   fi
   while [ $(( $(milliseconds) - shown )) -lt "$until" ]; do sleep 0.1; done
