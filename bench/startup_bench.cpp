@@ -3,10 +3,7 @@
 // box nobody would close; with --error-box as the first argument the real
 // box shows and is closed as soon as it has been painted, to time the box
 // itself.
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QEvent>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "bench/box_closer.h"
+#include "testing/first_paint.h"
 #include "window/error_box.h"
 #include "window/startup.h"
 
@@ -25,24 +23,11 @@ namespace {
 // box shows is set here once, before the start.
 bool realErrorBox = false;
 
-// Quits once the day list's rows have been painted for the first time.
-class TQuitAfterFirstPaint : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* view = watched->parent() ? qobject_cast<QAbstractItemView*>(watched->parent()) : nullptr;
-    if (event->type() == QEvent::Paint && view && view->viewport() == watched &&
-        view->objectName() == "report") {
-      qApp->removeEventFilter(this);
-      QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-    }
-    return false;
-  }
-};
-
-// Runs as the start-up makes its application, before the window.
+// Runs as the start-up makes its application, before the window: quits
+// once the day list's rows have been painted for the first time.
 void WatchTheStart() {
-  qApp->installEventFilter(new TQuitAfterFirstPaint(qApp));
+  qApp->installEventFilter(
+      new kalmora::testing::TAtFirstPaint([](QWidget&) { QCoreApplication::quit(); }, qApp));
   if (realErrorBox) qApp->installEventFilter(new TBoxCloser(qApp));
 }
 Q_COREAPP_STARTUP_FUNCTION(WatchTheStart)

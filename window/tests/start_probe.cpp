@@ -14,7 +14,6 @@
 //   start_probe --status --through-start
 //                           the same, of the window that Kalmora's own
 //                           start-up makes, at the list's first paint
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
-#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -33,6 +31,7 @@
 #include "daylist/date_text.h"
 #include "daylist/moment.h"
 #include "locale/qt/locale_conventions.h"
+#include "testing/first_paint.h"
 #include "window/Unit1.h"
 #include "window/day_list_model.h"
 #include "window/error_box.h"
@@ -88,26 +87,14 @@ bool throughStart = false;
 
 // Prints the status bar's line of the start-up's window once the list has
 // been painted for the first time, and quits.
-class TPrintAtFirstPaint : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* view = watched->parent() ? qobject_cast<QAbstractItemView*>(watched->parent()) : nullptr;
-    if (event->type() == QEvent::Paint && view && view->viewport() == watched &&
-        view->objectName() == "report") {
-      qApp->removeEventFilter(this);
-      auto* form = dynamic_cast<kalmora::TForm1*>(view->window());
-      QTimer::singleShot(0, qApp, [form] {
-        PrintStatusBar(*form);
-        QCoreApplication::quit();
-      });
-    }
-    return false;
-  }
-};
-
 void WatchTheStart() {
-  if (throughStart) qApp->installEventFilter(new TPrintAtFirstPaint(qApp));
+  if (throughStart)
+    qApp->installEventFilter(new kalmora::testing::TAtFirstPaint(
+        [](QWidget& window) {
+          PrintStatusBar(dynamic_cast<kalmora::TForm1&>(window));
+          QCoreApplication::quit();
+        },
+        qApp));
 }
 Q_COREAPP_STARTUP_FUNCTION(WatchTheStart)
 
