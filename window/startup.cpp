@@ -56,7 +56,8 @@ class TAfterFirstPaint : public QObject {
 // window's first widget asks for a font. Loaded on a thread of its own while
 // the files load and Qt starts, it is there when the window asks: fontconfig
 // keeps one configuration a process, which Qt's own FcInit then finds made.
-// Past the bound (caches being rebuilt after an install) Qt makes its own.
+// Past the bound (caches being rebuilt after an install) Qt's own FcInit
+// loads one beside it, as without this; the thread is waited for at the end.
 class TFontConfigLoad {
  public:
   TFontConfigLoad() {
