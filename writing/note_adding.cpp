@@ -248,11 +248,7 @@ std::string WithNotesAdded(std::string_view bytes, std::span<const tpoznamka> no
 }
 
 std::string WithNoteAdded(std::string_view bytes, const tpoznamka& note) {
-  TNoteInsertion insertion = NoteInsertion(bytes, note);
-  std::string added(bytes.substr(0, insertion.at));
-  added += insertion.lines;
-  added += bytes.substr(insertion.at);
-  return added;
+  return WithNotesAdded(bytes, std::span<const tpoznamka>(&note, 1));
 }
 
 void AddNote(const std::string& name, const tpoznamka& note) {
