@@ -22,6 +22,8 @@ constexpr char kCtrlZ = 26;
 // Blanks and control characters end a number.
 bool IsTokenByte(char c) { return static_cast<unsigned char>(c) > ' '; }
 
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // A number line in its usual form, whole between `at` and `end`: at most
@@ -71,7 +73,7 @@ inline const char* PlainNumberBeforeLineEnd(const char* at, std::int32_t& value)
 // The first LF or CR from `at`, by words of eight before `end`; in a word,
 // the lowest byte that is LF or CR is found exactly by the borrow trick.
 inline const char* LfOrCrBeforeLineEnd(const char* at, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   if constexpr (std::endian::native == std::endian::little) {
     for (; end - at >= 8; at += 8) {
       std::uint64_t word;
@@ -105,8 +107,6 @@ std::optional<std::uint64_t> LineEndsInFile(int fd, std::uint64_t start, std::ui
   }
   return ends;
 }
-
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
 
 // A one in each byte of the eight at `at` that is LF, exactly: no carry
 // crosses bytes.
