@@ -21,11 +21,12 @@ class TNameDayTable {
     std::uint16_t at = where_[Index(day, month)];
     return at == 0 ? NoNames() : texts_[at - 1u];
   }
-
- private:
+  // The slot of a day 1-31 of a month 1-12: its line in the file, from 0.
   static std::size_t Index(TDay day, TMonth month) {
     return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
   }
+
+ private:
   static const std::string& NoNames();
   // Only the slots written take room: a load of one day's names (--today)
   // makes one text, not 372 (12 KB) to write and free. A deque, so that a

@@ -133,7 +133,7 @@ class TNoteList {
     if (month.IsEvery() && day.IsEvery()) return kEveryDayIndex;
     if (month.IsEvery()) return kDayOfEveryMonthIndexes + (unsigned{day} - 1);
     if (day.IsEvery()) return kEveryDayOfMonthIndexes + (unsigned{month} - 1);
-    return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
+    return TNameDayTable::Index(day, month);
   }
   // The indexes, each made at its first note: a list of a few dates' notes
   // takes a page, where all of them would be 16 KB written at every start.

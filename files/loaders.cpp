@@ -128,9 +128,6 @@ void ReadSettingsOrDefaults(const std::string& name, const TDateConventions& con
 
 namespace {
 
-// 31 lines for every month, in file order.
-std::size_t NameDayLineIndex(unsigned day, unsigned month) { return (month - 1) * 31 + (day - 1); }
-
 void ReadAllNameDays(TTextLineFile& file, TNameDayTable& table) {
   std::string room, converted;  // a line put together, a line made UTF-8
   for (unsigned month = 1; month <= 12; ++month)
@@ -143,10 +140,11 @@ void ReadAllNameDays(TTextLineFile& file, TNameDayTable& table) {
 // read error there is still the load's, as when every line is read.
 void ReadNameDayOf(TTextLineFile& file, TCalendarDate date, TNameDayTable& table) {
   std::string room, converted;
-  file.SkipLines(NameDayLineIndex(date.day, date.month));
-  table.Slot(TDay{date.day}, TMonth{date.month})
-      .assign(file.ReadUtf8TextLineOrEnd(room, converted).value_or(""));
-  file.SkipLines(TNameDayTable::kSlots - 1 - NameDayLineIndex(date.day, date.month));
+  TDay day{date.day};
+  TMonth month{date.month};
+  file.SkipLines(TNameDayTable::Index(day, month));
+  table.Slot(day, month).assign(file.ReadUtf8TextLineOrEnd(room, converted).value_or(""));
+  file.SkipLines(TNameDayTable::kSlots - 1 - TNameDayTable::Index(day, month));
 }
 
 }  // namespace
