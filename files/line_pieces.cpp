@@ -6,20 +6,17 @@
 #include <cstring>
 
 #include "files/file_error.h"
+#include "files/line_reader.h"
 #include "files/text_line_file.h"
 
 namespace kalmora {
-namespace {
-
-constexpr char kCtrlZ = 26;
-
-}  // namespace
+namespace {}  // namespace
 
 TLinePieces::TLinePieces(const std::string& name, std::size_t bufferSize)
     : fd_(OpenForReading(name)), size_(bufferSize < 4 ? 4 : bufferSize), buffer_(new char[size_]) {
   while (end_ < 3 && Fill()) {
   }
-  if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+  if (end_ >= 3 && std::memcmp(buffer_.get(), kByteOrderMark.data(), 3) == 0) pos_ = 3;
 }
 
 TLinePieces::~TLinePieces() { ::close(fd_); }

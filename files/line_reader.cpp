@@ -17,7 +17,6 @@ namespace kalmora {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr char kCtrlZ = 26;
 
 // Blanks and control characters end a number.
 bool IsTokenByte(char c) { return static_cast<unsigned char>(c) > ' '; }
@@ -194,7 +193,7 @@ int TLineReader::Peek() {
 }
 
 void TLineReader::SkipByteOrderMark() {
-  if (Available(3) && std::memcmp(data_ + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+  if (Available(3) && std::memcmp(data_ + pos_, kByteOrderMark.data(), 3) == 0) pos_ += 3;
 }
 
 void TLineReader::SkipLine() {

@@ -8,6 +8,11 @@
 
 namespace kalmora {
 
+// What the line rules below set apart from a file's text: a Ctrl-Z as its
+// very last byte, and a UTF-8 byte-order mark at its very start.
+inline constexpr char kCtrlZ = 26;
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Reads the lines of one of Kalmora's text files, either from bytes in
 // memory or from an open file, through a buffer of its own. Bytes pass
 // unconverted.

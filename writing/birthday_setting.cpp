@@ -10,7 +10,6 @@
 namespace kalmora {
 namespace {
 
-constexpr char kCtrlZ = 26;
 constexpr int kNumberSettings = 6;
 
 // Where the birthday's text stands: from `start` up to its line end (or

@@ -17,8 +17,6 @@
 namespace kalmora {
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 // The start of the line that holds the first number after `from` (a line
 // start): the reader skips blanks and line ends before a number.
 std::size_t LineOfNumber(std::string_view bytes, std::size_t from) {
@@ -85,7 +83,7 @@ std::string_view TextBytes(std::string_view text, const TNotesShape& shape,
 }
 
 std::size_t ByteOrderMarkLength(std::string_view bytes) {
-  return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  return bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
 }
 
 // Room for a note's month and day lines: five digits and a line end each.
