@@ -141,9 +141,10 @@ std::vector<std::uint32_t> TNameMarker::MarksOf(const TContact& contact) {
 
 TContactSieve::TContactSieve(const TNameDayTable& nameDays, std::span<const TCalendarDate> dates) {
   for (const TCalendarDate& date : dates) {
-    bornOn_[Slot(date.day, date.month)] = true;
+    bornOn_[TCelebrations::Index(DayOf(date), MonthOf(date))] = true;
     // 29 February's birthdays fall on 28 February in common years.
-    if (date.month == 2 && date.day == 28) bornOn_[Slot(29, 2)] = true;
+    if (date.month == 2 && date.day == 28)
+      bornOn_[TCelebrations::Index(TDay{29}, TMonth{2})] = true;
     for (std::string_view name : NamesOfDay(nameDays.Slot(DayOf(date), MonthOf(date))))
       marks_.push_back(NameMark(name));
   }

@@ -35,14 +35,16 @@ class TCelebrations : public TDayTexts {
                     const std::function<void(std::string_view)>& piece) const override;
   std::string TextOn(const TCalendarDate& date) const;
 
+  // A day's place among the name-day table's slots.
+  static std::size_t Index(TDay day, TMonth month) {
+    return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
+  }
+
  private:
   struct TBorn {
     std::uint32_t person;
     std::uint16_t year;  // 0: unknown
   };
-  static std::size_t Index(TDay day, TMonth month) {
-    return (unsigned{month} - 1) * 31 + (unsigned{day} - 1);
-  }
   std::vector<TBorn> BornOn(const TCalendarDate& date) const;
 
   std::vector<std::string> names_;  // as shown, one a person
@@ -78,14 +80,13 @@ class TContactSieve {
   // `mark(i)`), may celebrate on one of the dates.
   template <typename MarkAt>
   bool Passes(std::optional<TBirthday> born, std::size_t marks, MarkAt mark) const {
-    if (born && bornOn_[Slot(born->day, born->month)]) return true;
+    if (born && bornOn_[TCelebrations::Index(TDay{born->day}, TMonth{born->month})]) return true;
     for (std::size_t i = 0; i < marks; ++i)
       if (std::find(marks_.begin(), marks_.end(), mark(i)) != marks_.end()) return true;
     return false;
   }
 
  private:
-  static std::size_t Slot(unsigned day, unsigned month) { return (month - 1) * 31 + (day - 1); }
   std::array<bool, TNameDayTable::kSlots> bornOn_{};
   std::vector<std::uint32_t> marks_;
 };
