@@ -334,7 +334,7 @@ TCardReading ReadPeopleFolder(const std::string& folder, const std::string& cach
     ::close(fd);
     return reading;
   }
-  // Made only where there are contacts: a load without pays nothing.
+  // Made only where lide/ is there: a load without it pays nothing.
   std::optional<TContactSieve> sieve;
   if (onlyOn) sieve.emplace(onlyOn->nameDays, onlyOn->dates);
   TContactCache cache(cacheFolder, status);
