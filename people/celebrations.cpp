@@ -1,6 +1,5 @@
 #include "people/celebrations.h"
 
-#include <algorithm>
 #include <unordered_map>
 
 #include "search/search_form.h"
