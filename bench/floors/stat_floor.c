@@ -18,12 +18,13 @@ static long count, threads;
 static long regular[kMostThreads];
 
 static void* StatSlice(void* slice) {
-  long at = (long)slice;
+  long at = (long)slice, found = 0;
   for (long i = count * at / threads; i < count * (at + 1) / threads; i++) {
     struct stat status;
     if (fstatat(folder, names[i], &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
-      regular[at]++;
+      found++;
   }
+  regular[at] = found; /* once: the threads' counts share cache lines */
   return NULL;
 }
 
